@@ -134,14 +134,14 @@ Transfer TcpTransfer(int items, int delay, bool ownProcess)
     bool started = false;
     QString outcome;
     // From the card's confirmation of the program frame to its final one.
-    QObject::connect(&conversation, &UploadConversation::ConfirmReceived, [&](int, const ReplyInfo &) {
+    QObject::connect(&conversation, &UploadConversation::ConfirmReceived, [&](TFIXModem *, const ReplyInfo &) {
         if (!started) {
             started = true;
             t.start();
         }
     });
-    QObject::connect(&send, &SendProcedure::SendEnded, [&](const QString &, const QString &o) {
-        outcome = o;
+    QObject::connect(&send, &SendProcedure::SendEnded, [&](const QString &, SendProcedure::Outcome o) {
+        outcome = SendProcedure::OutcomeName(o);
         out.Ms = t.nsecsElapsed() / 1e6;
     });
     QList<qint64> ticks;

@@ -67,13 +67,12 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     m_sendHost = std::make_unique<MainWindowSendHost>(*window);
     m_send = std::make_unique<SendService>(window->Project(), *m_links, *m_conversation, *m_sendHost, false);
     SendService *send = m_send.get();
-    m_dispatch->SetPreferredCard([send, &cards] {
-        const int index = send->Send.AutoSendCard();
-        const TFIXModem *card = cards.At(index);
-        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? index : -1;
+    m_dispatch->SetPreferredCard([send]() -> TFIXModem * {
+        TFIXModem *card = send->Send.AutoSendCard();
+        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
     });
     QObject::connect(m_dispatch.get(), &SerialReplyDispatch::BusReply, &m_send->Router,
-                     [send](int, const QByteArray &envelope, const ReplyInfo &) {
+                     [send](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) {
                          send->Router.HandleEnvelope(envelope);
                      });
 }

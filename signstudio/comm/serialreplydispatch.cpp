@@ -2,6 +2,7 @@
 
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/codec/cardframe.h"
+#include "signstudio/comm/codec/commandcodes.h"
 #include "signstudio/comm/codec/splitreceived.h"
 #include "signstudio/comm/uploadconversation.h"
 #include "signstudio/model/cardlist.h"
@@ -16,22 +17,20 @@ SerialReplyDispatch::SerialReplyDispatch(TCardList &cards, CardLinks &links, Upl
     connect(&m_links, &CardLinks::SerialReceived, this, &SerialReplyDispatch::DispatchSerialReply);
 }
 
-int SerialReplyDispatch::CurrentCardIndex() const
+TFIXModem *SerialReplyDispatch::CurrentCard() const
 {
     if (m_preferred) {
-        const int preferred = m_preferred();
-        if (preferred >= 0 && preferred < m_cards.Count())
+        if (TFIXModem *preferred = m_preferred(); preferred && m_cards.IndexOf(preferred) >= 0)
             return preferred;
     }
     if (m_links.CurrentCardName.isEmpty())
-        return -1;
-    return m_cards.IndexOfName(m_links.CurrentCardName);
+        return nullptr;
+    return m_cards.FindByName(m_links.CurrentCardName);
 }
 
 void SerialReplyDispatch::DispatchSerialReply(const QByteArray &bytes)
 {
-    const int current = CurrentCardIndex();
-    if (current >= 0)
+    if (TFIXModem *current = CurrentCard())
         emit CurrentCardChosen(current);
     const SerialPieces pieces = SplitSerialRead(bytes);
     if (pieces.Type == SerialPieces::BareFrame && !pieces.Pieces.isEmpty()) {
@@ -43,13 +42,13 @@ void SerialReplyDispatch::DispatchSerialReply(const QByteArray &bytes)
         if (m_cards.IsEmpty())
             return;
         // Registration may have replaced the card list: look again.
-        int index = CurrentCardIndex();
-        if (index < 0)
-            index = 0;
-        if (frame.size() > 35 && (code == 0x51 || code == 0xF1 || code == 0xF2))
-            m_conversation.HandleParamReply(m_cards.At(index), frame, 0);
+        TFIXModem *card = CurrentCard();
+        if (!card)
+            card = m_cards.At(0);
+        if (frame.size() > 35 && (code == RplParamsA || code == RplParamsWritten || code == RplParamsB))
+            m_conversation.HandleParamReply(card, frame, 0);
         else
-            m_conversation.HandleReply(index, frame);
+            m_conversation.HandleReply(card, frame);
         return;
     }
     if (pieces.Type != SerialPieces::Envelopes || pieces.Pieces.isEmpty())
@@ -73,16 +72,16 @@ void SerialReplyDispatch::HandleEnvelope(const QByteArray &envelope)
         emit SerialIdentity(envelope, 18, true);
         return;
     }
-    const int current = CurrentCardIndex();
+    TFIXModem *current = CurrentCard();
     if (reply.Kind == ReplyKind::Params) {
-        if (current >= 0)
-            m_conversation.HandleParamReply(m_cards.At(current), envelope, 18);
+        if (current)
+            m_conversation.HandleParamReply(current, envelope, 18);
         return;
     }
     if (code == 0xF1) {
         emit m_conversation.ParamsWritten();
         return;
     }
-    if (current >= 0)
+    if (current)
         emit BusReply(current, envelope, reply);
 }

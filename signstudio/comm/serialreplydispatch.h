@@ -9,6 +9,7 @@
 
 class CardLinks;
 class TCardList;
+class TFIXModem;
 class UploadConversation;
 
 // Routes what arrives on the serial port: bare frames to the reply handling
@@ -27,26 +28,26 @@ public:
     // One serial burst (at most 3000 bytes).
     void DispatchSerialReply(const QByteArray &bytes);
 
-    // The card that replies belong to while a send runs (an index, or -1
-    // when none); it takes precedence over the current card.
-    void SetPreferredCard(std::function<int()> preferred) { m_preferred = std::move(preferred); }
+    // The card that replies belong to while a send runs (nullptr when
+    // none); it takes precedence over the current card.
+    void SetPreferredCard(std::function<TFIXModem *()> preferred) { m_preferred = std::move(preferred); }
 
 signals:
     // Any bare frame arrived (the serial scan takes it as "card found").
     void BareFrameSeen();
     // The current card was found: it becomes the auto-send card.
-    void CurrentCardChosen(int cardIndex);
+    void CurrentCardChosen(TFIXModem *card);
     // A card identity (61, 71, 72) at offset 0 (bare) or 18 (envelope).
     void SerialIdentity(const QByteArray &bytes, int offset, bool rs485);
     // Any other envelope, for the current card: the bus acknowledgement.
-    void BusReply(int cardIndex, const QByteArray &envelope, const ReplyInfo &reply);
+    void BusReply(TFIXModem *card, const QByteArray &envelope, const ReplyInfo &reply);
 
 private:
     void HandleEnvelope(const QByteArray &envelope);
-    int CurrentCardIndex() const;
+    TFIXModem *CurrentCard() const;
 
     TCardList &m_cards;
     CardLinks &m_links;
     UploadConversation &m_conversation;
-    std::function<int()> m_preferred;
+    std::function<TFIXModem *()> m_preferred;
 };

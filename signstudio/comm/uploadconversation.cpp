@@ -49,7 +49,7 @@ void UploadConversation::HandleSocketRead(TcpLink *link, const QByteArray &bytes
         if (frame.size() > 35 && (code == 0x51 || code == 0xF1 || code == 0xF2))
             HandleParamReply(owner, frame, 0);
         else
-            HandleReply(m_cards.IndexOf(owner), frame);
+            HandleReply(owner, frame);
     }
 }
 
@@ -129,22 +129,21 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
     return Registration::Registered;
 }
 
-void UploadConversation::HandleReply(int cardIndex, const QByteArray &frame)
+void UploadConversation::HandleReply(TFIXModem *card, const QByteArray &frame)
 {
-    TFIXModem *card = m_cards.At(cardIndex);
     if (!card)
         return;
     const ReplyInfo info = ClassifyReply(frame, false);
     switch (info.Kind) {
     case ReplyKind::Exception:
-        emit ExceptionReceived(cardIndex);
+        emit ExceptionReceived(card);
         break;
     case ReplyKind::ParamsWritten:
         emit ParamsWritten();
         break;
     case ReplyKind::Confirm:
         if (info.FirstPayloadByte == '1' || info.FirstPayloadByte == '3')
-            emit ConfirmReceived(cardIndex, info);
+            emit ConfirmReceived(card, info);
         break;
     case ReplyKind::InnerCode:
         WriteNetworkClock(card);

@@ -29,7 +29,7 @@ public:
     // the identity is unreadable and the rest of the read is dropped.
     Registration RegisterTcpCard(TcpLink *link, const QByteArray &frame, TFIXModem **updated = nullptr);
     // Reply handling shared by TCP and bare frames on the serial port.
-    void HandleReply(int cardIndex, const QByteArray &frame);
+    void HandleReply(TFIXModem *card, const QByteArray &frame);
     // A parameters reply of a card (frame longer than 35 bytes with code 51,
     // F1 or F2, or an envelope longer than 50 bytes with 51 or F2).
     void HandleParamReply(TFIXModem *card, const QByteArray &frame, int offset);
@@ -40,8 +40,8 @@ public:
 signals:
     // A card reported its pace: base send interval in ms (digit x 15).
     void BaseIntervalReported(int ms);
-    void ConfirmReceived(int cardIndex, const ReplyInfo &reply);
-    void ExceptionReceived(int cardIndex);
+    void ConfirmReceived(TFIXModem *card, const ReplyInfo &reply);
+    void ExceptionReceived(TFIXModem *card);
     void ParamsWritten();
     // A parameter block was read from a card (for the parameter window).
     void ParamsRead(const QString &cardName, const QByteArray &block);

@@ -48,6 +48,14 @@ int TCardList::IndexOf(const TFIXModem *card) const
     return -1;
 }
 
+TCardHandle TCardList::Handle(const TFIXModem *card) const
+{
+    for (const auto &held : m_cards)
+        if (held.get() == card)
+            return held;
+    return {};
+}
+
 int TCardList::IndexOfName(const QString &name) const
 {
     for (int i = 0; i < Count(); ++i)

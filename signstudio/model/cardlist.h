@@ -10,6 +10,11 @@
 #include <memory>
 #include <vector>
 
+// A card held across turns of the event loop (a send, a pending reply):
+// it stays valid while the card is in the list, whatever its position, and
+// becomes empty when the card is removed.
+using TCardHandle = std::weak_ptr<TFIXModem>;
+
 // The ordered card list; the order is the order of the tree's root nodes.
 // Lookups take the first match.
 class TCardList
@@ -25,6 +30,8 @@ public:
     void Clear();
 
     int IndexOf(const TFIXModem *card) const;
+    // Handle of a card of the list; an empty handle for any other pointer.
+    TCardHandle Handle(const TFIXModem *card) const;
     int IndexOfName(const QString &name) const;
     TFIXModem *FindByName(const QString &name) const;
     TFIXModem *FindByInnerCode(const QString &innerCode) const;
@@ -36,7 +43,7 @@ public:
     auto end() const { return m_cards.end(); }
 
 private:
-    std::vector<std::unique_ptr<TFIXModem>> m_cards;
+    std::vector<std::shared_ptr<TFIXModem>> m_cards;
 };
 
 // Result of one tick of the online timer.

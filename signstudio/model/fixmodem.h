@@ -19,6 +19,11 @@ enum TLinkKind { lkSerial = 0, lkRs485 = 1, lkNetwork = 2 };
 // State images of a card's tree node.
 enum TCardImage { ciOffline = 1, ciOnline = 2, ciSent = 3 };
 
+// Phases of a send to a card (SendPhase): a remote text program written,
+// the program frame or its slices written, content items on the bus,
+// content items on a plain serial line or TCP.
+enum TSendPhase { spNone = -1, spRemoteText = 0, spProgram = 1, spBusContent = 2, spContent = 3, spContentLast = 4 };
+
 // Capability flag indexes (what the add-material actions need).
 enum TCapability {
     capQueue = 0, capRealTime = 1, capUnused2 = 2, capAnimation = 3, capPictureText = 4,
@@ -46,7 +51,7 @@ public:
     int FirmwareVersion = -1;     // -1 when none has been reported
     QString LastPacketId;
     int SendMark = -1;
-    int SendPhase = -1;
+    int SendPhase = spNone;
     std::array<bool, kCapabilityCount> Capabilities{true, true, true, true, true, true, true, true, true, true};
     QString Name;
     QString PanelName;            // the card's screen panel on the canvas

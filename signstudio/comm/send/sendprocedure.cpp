@@ -3,6 +3,7 @@
 #include "common/base/codepage.h"
 #include "common/base/commatext.h"
 #include "signstudio/comm/codec/busenvelope.h"
+#include "signstudio/comm/codec/commandcodes.h"
 #include "signstudio/comm/codec/commandframes.h"
 #include "signstudio/comm/codec/innercode.h"
 #include "signstudio/comm/codec/packetid.h"
@@ -20,6 +21,13 @@ namespace {
 
 constexpr int InnerTextTypeCode = '7';
 constexpr int PlainSerialExtraMs = 1000;
+
+// Reply codes the bus acknowledgement handling passes over.
+bool IgnoredOnBus(int code)
+{
+    return code == RplProgramUploadA || code == RplProgramUploadB || code == RplContentUpload
+           || code == RplHeartbeat;
+}
 
 } // namespace
 
@@ -44,6 +52,18 @@ SendProcedure::SendProcedure(TProject &project, SendHost &host, SendLink &link, 
 
 SendProcedure::~SendProcedure() = default;
 
+QString SendProcedure::OutcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Sent: return QStringLiteral("sent");
+    case Outcome::Exception: return QStringLiteral("exception");
+    case Outcome::Failed: return QStringLiteral("failed");
+    case Outcome::Watchdog: return QStringLiteral("watchdog");
+    case Outcome::Refused: return QStringLiteral("refused");
+    }
+    return QString();
+}
+
 // ---------------------------------------------------------------- helpers
 
 void SendProcedure::Status(const QString &key)
@@ -51,9 +71,19 @@ void SendProcedure::Status(const QString &key)
     m_host.ShowTip(Text(key));
 }
 
-void SendProcedure::Ended(TFIXModem *card, const QString &outcome)
+void SendProcedure::Ended(TFIXModem *card, Outcome outcome)
 {
-    emit SendEnded(card ? card->Name : QString(), outcome);
+    m_job.Active = false;
+    emit SendEnded(card ? card->Name : m_job.CardName, outcome);
+}
+
+void SendProcedure::Refused(const QString &name, const char *tipKey)
+{
+    if (tipKey)
+        Status(QLatin1String(tipKey));
+    m_job.Active = false;
+    emit SendEnded(name, Outcome::Refused);
+    NextGroupCard();
 }
 
 void SendProcedure::HideProgress()
@@ -69,23 +99,27 @@ void SendProcedure::SetProgress(int position)
     m_host.SetProgressPosition(position);
 }
 
-bool SendProcedure::PlainSerial(const TFIXModem *card) const
-{
-    return card && card->LinkKind != 2 && !m_host.Rs485Mode();
-}
-
-int SendProcedure::NodeOfCard(const QString &name) const
+void SendProcedure::ShowSent(TFIXModem *card)
 {
     for (int i = 0; i < m_host.CardNodeCount(); ++i) {
-        if (m_host.CardNodeText(i).trimmed() == name)
-            return i;
+        if (m_host.CardNodeText(i).trimmed() == card->Name)
+            m_host.SetCardNodeImage(i, ciSent);
     }
-    return -1;
 }
 
-TFIXModem *SendProcedure::AutoCard() const
+bool SendProcedure::PlainSerial(const TFIXModem *card) const
 {
-    return m_project.Cards.At(m_autoSendCard);
+    return card && card->LinkKind != LinkNetwork && !m_host.Rs485Mode();
+}
+
+TFIXModem *SendProcedure::AutoSendCard() const
+{
+    return m_job.Card.lock().get();
+}
+
+bool SendProcedure::IsCurrent(const TFIXModem *card) const
+{
+    return card && m_job.Active && card == AutoSendCard();
 }
 
 bool SendProcedure::GroupSendRunning() const
@@ -104,21 +138,19 @@ void SendProcedure::SetBaseInterval(int ms)
 void SendProcedure::actSend()
 {
     for (int i = 0; i < m_host.CardNodeCount(); ++i) {
-        if (m_host.CardNodeImage(i) == 3)
-            m_host.SetCardNodeImage(i, 2);
+        if (m_host.CardNodeImage(i) == ciSent)
+            m_host.SetCardNodeImage(i, ciOnline);
     }
     const int selected = m_host.SelectedCardNode();
+    m_group.clear();
+    m_groupPos = 0;
     if (!m_host.IsSendAll()) {
-        m_group.clear();
-        m_groupPos = 0;
         if (selected < 0)
             Status(QStringLiteral("warn_send_program_card"));
         else
             StartSendToCard(selected);
         return;
     }
-    m_group.clear();
-    m_groupPos = 0;
     QStringList prefixes = SplitCommaText(m_host.GroupName());
     prefixes.removeAll(QString());
     if (!prefixes.isEmpty() && selected < 0) {
@@ -162,185 +194,169 @@ void SendProcedure::ResetSendState()
     m_savedSchedules.clear();
     // Queues of an earlier send that did not end (another card, or the
     // same card restarted) are dropped: only one transfer runs at a time.
-    if (TFIXModem *old = AutoCard()) {
+    if (TFIXModem *old = AutoSendCard()) {
         old->ContentQueue.clear();
         old->SliceQueue.clear();
     }
-    m_autoSendCard = -1;
+    m_job = SendJob();
+    m_busHolds = 0;
+    m_heldReplies.clear();
     ++m_generation;
 }
 
 void SendProcedure::CancelConversion()
 {
-    if (!m_conversion.Active)
-        return;
-    m_conversion.Active = false;
-    ReleaseBuffers();
-    m_conversion.Plan = ProgramPlan();
+    m_job.Converting = false;
+    m_job.LastConverted.reset();
+    m_job.Plan = ProgramPlan();
 }
 
 void SendProcedure::SendToCard(int node)
 {
     ResetSendState();
     const QString name = m_host.CardNodeText(node).trimmed();
-    const bool online = m_host.CardNodeImage(node) > 1;
     const quint64 generation = m_generation;
-    Defer(StartWaitMs, [this, name, online, generation] {
+    Defer(StartWaitMs, [this, name, generation] {
         if (generation != m_generation)
             return;
-        if (!online) {
-            Status(QStringLiteral("warn_card_offline"));
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+        TFIXModem *card = m_project.Cards.FindByName(name);
+        // Online is what the card object says (registered over its socket,
+        // or answered on the serial line), not what the tree shows.
+        if (!card || !card->Online) {
+            Refused(name, "warn_card_offline");
             return;
         }
         if (m_project.Pages.empty() || m_project.Regions.empty() || m_project.Fodders.empty()) {
-            Status(QStringLiteral("warn_contents_empty_Send"));
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(name, "warn_contents_empty_Send");
             return;
         }
-        TFIXModem *card = m_project.Cards.FindByName(name);
-        if (!card) {
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
-            return;
-        }
-        if (card->LinkKind == 2 && !card->Socket) {
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+        if (card->LinkKind == LinkNetwork && !card->Socket) {
+            Refused(name);
             return;
         }
         if (card->InnerCode == QLatin1String(kUnsetInnerCode)) {
-            Status(QStringLiteral("warn_innercode_error"));
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(name, "warn_innercode_error");
             return;
         }
-        m_autoSendCard = m_project.Cards.IndexOf(card);
+        // Bus envelopes are addressed by the inner code: one that does not
+        // read as eight numbers would address nobody (or everybody).
+        if (m_host.Rs485Mode() && !InnerCode::FromText(card->InnerCode)) {
+            Refused(name, "warn_innercode_error");
+            return;
+        }
+        m_job.Card = m_project.Cards.Handle(card);
+        m_job.CardName = name;
+        m_job.Generation = generation;
         card->ContentQueue.clear();
         card->SliceQueue.clear();
         if (card->FirmwareVersion < MinFirmware) {
             m_host.ShowMessageBox(Text(QStringLiteral("warn_card_version_low_send")));
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(name);
             return;
         }
         ProgramPlan plan = PlanProgram(m_project, name);
         if (plan.Materials.isEmpty()) {
             // The card's own playbill is empty even though others are not.
-            Status(QStringLiteral("warn_contents_empty_Send"));
-            emit SendEnded(name, QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(name, "warn_contents_empty_Send");
             return;
         }
-        m_conversion = Conversion();
-        m_conversion.Active = true;
-        m_conversion.Generation = generation;
-        m_conversion.CardIndex = m_autoSendCard;
-        m_conversion.Plan = std::move(plan);
-        m_lastText = m_conversion.Plan.Text;
-        m_materialCount = int(m_conversion.Plan.Materials.size());
+        m_job.Converting = true;
+        m_job.Plan = std::move(plan);
+        m_job.MaterialCount = int(m_job.Plan.Materials.size());
+        m_lastText = m_job.Plan.Text;
         ConvertNext(generation);
     });
 }
 
 // One material per turn of the event loop, so input is handled between
-// materials.
+// materials. The material is converted as a copy: numbers, marks and
+// pixel data of a send never enter the document.
 void SendProcedure::ConvertNext(quint64 generation)
 {
     Defer(MaterialWaitMs, [this, generation] {
-        if (generation != m_generation || !m_conversion.Active)
+        if (generation != m_generation || !m_job.Converting)
             return;
-        TFIXModem *card = m_project.Cards.At(m_conversion.CardIndex);
-        const int i = m_conversion.Next;
-        const SendMaterial &m = m_conversion.Plan.Materials.at(i);
+        TFIXModem *card = AutoSendCard();
+        const int i = m_job.Next;
+        const SendMaterial &m = m_job.Plan.Materials.at(i);
         const bool alive = card && m_project.IndexOfFodder(m.Fodder) >= 0 && m_project.IndexOfRegion(m.Region) >= 0;
         if (!alive) {
             // The card or the material went away while converting.
             CancelConversion();
             if (card)
                 card->ContentQueue.clear();
-            emit SendEnded(card ? card->Name : QString(), QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(m_job.CardName);
             return;
         }
         m_host.ShowTip(ConvertStatusText(card->Name));
-        TFodder &fodder = *m.Fodder;
+        TFodder work = *m.Fodder;
         const int W = m.Region->Width;
         const int H = m.Region->Height;
-        fodder.IsLastMaterial = false;
-        const ConvertResult converted = ConvertForSend(fodder, W, H, card->ColourCode);
+        work.IsLastMaterial = false;
+        work.MaterialNo = i + 1;
+        const ConvertResult converted = ConvertForSend(work, W, H, card->ColourCode);
         bool ok = converted.Ok;
         if (ok) {
-            fodder.MaterialNo = i + 1;
             Status(QStringLiteral("tip_load_send_contents"));
-            ok = BuildContentFrames(fodder, m_host.Rs485Mode(), card->ColourCode, H, W, card->ContentQueue).Ok;
+            ok = BuildContentFrames(work, m_host.Rs485Mode(), card->ColourCode, H, W, card->ContentQueue).Ok;
         }
         if (!ok) {
-            Status(QStringLiteral("warn_material_empty_send"));
             CancelConversion();
             card->ContentQueue.clear();
-            emit SendEnded(card->Name, QStringLiteral("refused"));
-            NextGroupCard();
+            Refused(m_job.CardName, "warn_material_empty_send");
             return;
         }
-        m_conversion.Next = i + 1;
-        if (m_conversion.Next < m_conversion.Plan.Materials.size())
+        m_job.Next = i + 1;
+        if (m_job.Next < m_job.Plan.Materials.size()) {
             ConvertNext(generation);
-        else
+        } else {
+            m_job.LastConverted = std::move(work);
             FinishConversion();
+        }
     });
 }
 
 void SendProcedure::FinishConversion()
 {
-    TFIXModem *card = m_project.Cards.At(m_conversion.CardIndex);
-    const ProgramPlan &plan = m_conversion.Plan;
+    TFIXModem *card = AutoSendCard();
+    const ProgramPlan &plan = m_job.Plan;
     const SendMaterial &last = plan.Materials.constLast();
-    last.Fodder->IsLastMaterial = true;
-    const int lastNo = last.Fodder->MaterialNo;
+    TFodder &lastWork = *m_job.LastConverted;
+    lastWork.IsLastMaterial = true;
+    const int lastNo = lastWork.MaterialNo;
     card->ContentQueue.removeIf([lastNo](const rSendFdrContent &item) { return item.MaterialNo == lastNo; });
-    BuildContentFrames(*last.Fodder, m_host.Rs485Mode(), card->ColourCode, last.Region->Height,
-                       last.Region->Width, card->ContentQueue);
+    BuildContentFrames(lastWork, m_host.Rs485Mode(), card->ColourCode, last.Region->Height, last.Region->Width,
+                       card->ContentQueue);
     Status(QStringLiteral("tip_program_send_start"));
 
     const QByteArray text = CodePage::Encode(plan.Text);
+    const QByteArray schedules = plan.Schedules;
+    const QString planText = plan.Text;
+    CancelConversion();
+    m_job.Active = true;
     if (!m_host.Rs485Mode()) {
-        m_savedText = plan.Text;
-        m_savedSchedules = plan.Schedules;
+        m_savedText = planText;
+        m_savedSchedules = schedules;
         // The watchdog also covers a card that stays silent after the
         // program frame went out; its confirmation stops it.
-        WriteProgramFrame(card, text, plan.Schedules);
+        WriteProgramFrame(card, text, schedules);
         tSendStutas.start();
-    } else {
-        const CodecResult<InnerCode> code = InnerCode::FromText(card->InnerCode);
-        for (const BusSlice &s : SplitForBus(text, code.Value)) {
-            rPackSendProgram p;
-            p.Tag = 0;
-            p.SliceCount = s.SliceCount;
-            p.SliceNumber = s.SliceNumber;
-            p.Length = int(s.Envelope.size());
-            p.Bytes = s.Envelope;
-            card->SliceQueue.append(p);
-        }
-        if (WriteSlice(card, 1))
-            emit ProgramWritten(card->Name);
-        tSendStutas.start();
+        return;
     }
-    m_conversion.Active = false;
-    ReleaseBuffers();
-    m_conversion.Plan = ProgramPlan();
-}
-
-void SendProcedure::ReleaseBuffers()
-{
-    for (const SendMaterial &m : std::as_const(m_conversion.Plan.Materials)) {
-        if (m_project.IndexOfFodder(m.Fodder) < 0)
-            continue;
-        m.Fodder->CardData = QByteArray();
-        m.Fodder->CardDataLen = 0;
+    // Checked when the send started.
+    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
+    for (const BusSlice &s : SplitForBus(text, code)) {
+        rPackSendProgram p;
+        p.Tag = 0;
+        p.SliceCount = s.SliceCount;
+        p.SliceNumber = s.SliceNumber;
+        p.Length = int(s.Envelope.size());
+        p.Bytes = s.Envelope;
+        card->SliceQueue.append(p);
     }
+    tSendStutas.start();
+    if (WriteSlice(card, 1))
+        emit ProgramWritten(card->Name);
 }
 
 bool SendProcedure::WriteProgramFrame(TFIXModem *card, const QByteArray &text, const QByteArray &schedules)
@@ -349,7 +365,8 @@ bool SendProcedure::WriteProgramFrame(TFIXModem *card, const QByteArray &text, c
         return false;
     const PacketId id = NewPacketId();
     const CodecResult<QByteArray> frame = BuildProgramDataFrame(id, text, schedules);
-    card->SendPhase = 1;
+    card->SendPhase = spProgram;
+    m_job.Active = true;
     if (!frame)
         return false;
     if (!m_link.WriteToCard(card, frame.Value))
@@ -362,14 +379,15 @@ bool SendProcedure::WriteProgramFrame(TFIXModem *card, const QByteArray &text, c
 
 // ---------------------------------------------------------------- plain serial and TCP
 
-void SendProcedure::RplConfirm(int cardIndex, const ReplyInfo &reply)
+void SendProcedure::RplConfirm(TFIXModem *card, const ReplyInfo &reply)
 {
-    TFIXModem *card = m_project.Cards.At(cardIndex);
-    if (!card)
+    // A late confirmation of a send that has ended (a card left behind by
+    // the watchdog in a group send, say) must not touch the running one.
+    if (!IsCurrent(card))
         return;
     tSendStutas.stop();
     const int phase = card->SendPhase;
-    if (reply.FirstPayloadByte == '3' && phase == 3) {
+    if (reply.FirstPayloadByte == '3' && phase == spContent) {
         tAutoSend.stop();
         const int at = ResendStart(card, reply.ResendMaterial, reply.ResendPacket, false);
         if (at >= 0) {
@@ -382,20 +400,18 @@ void SendProcedure::RplConfirm(int cardIndex, const ReplyInfo &reply)
                 if (PlainSerial(card))
                     m_base = std::max(35, int((qint64(item.Length) + 300) * 10000 / std::max(1, m_link.BaudRate())));
             }
-            card->SendPhase = 3;
+            card->SendPhase = spContent;
             SetProgress(at + 1);
         }
         tAutoSend.start();
         Status(QStringLiteral("tip_program_sending"));
         return;
     }
-    if (phase == 0) {
-        m_autoSendCard = cardIndex;
+    if (phase == spRemoteText) {
         tAutoSend.start();
         return;
     }
-    if (phase == 1) {
-        m_autoSendCard = cardIndex;
+    if (phase == spProgram) {
         tAutoSend.start();
         Status(QStringLiteral("tip_program_sending"));
         m_host.SetProgressMaximum(int(card->ContentQueue.size()));
@@ -403,39 +419,36 @@ void SendProcedure::RplConfirm(int cardIndex, const ReplyInfo &reply)
         m_host.SetProgressVisible(true);
         return;
     }
-    if (reply.FirstPayloadByte == '1' && (phase == 3 || phase == 4)) {
+    if (reply.FirstPayloadByte == '1' && (phase == spContent || phase == spContentLast)) {
         tAutoSend.stop();
         tAutoSend.setInterval(m_base);
         HideProgress();
         Status(QStringLiteral("tip_program_sent"));
         card->ContentQueue.clear();
-        for (int i = 0; i < m_host.CardNodeCount(); ++i) {
-            if (m_host.CardNodeText(i).trimmed() == card->Name)
-                m_host.SetCardNodeImage(i, 3);
-        }
-        Ended(card, QStringLiteral("sent"));
+        ShowSent(card);
+        Ended(card, Outcome::Sent);
         NextGroupCard();
     }
 }
 
-void SendProcedure::RplException(int cardIndex)
+void SendProcedure::RplException(TFIXModem *card)
 {
-    TFIXModem *card = m_project.Cards.At(cardIndex);
+    if (!IsCurrent(card))
+        return;
     tAutoSend.stop();
     tAutoSend.setInterval(m_base);
     tSendStutas.stop();
     HideProgress();
     Status(QStringLiteral("tip_except"));
-    if (card)
-        card->ContentQueue.clear();
-    Ended(card, QStringLiteral("exception"));
+    card->ContentQueue.clear();
+    Ended(card, Outcome::Exception);
     NextGroupCard();
 }
 
 int SendProcedure::ResendStart(const TFIXModem *card, int material, int number, bool bySlice) const
 {
-    if (material > m_materialCount)
-        material = m_materialCount;
+    if (material > m_job.MaterialCount)
+        material = m_job.MaterialCount;
     for (int i = 0; i < card->ContentQueue.size(); ++i) {
         const rSendFdrContent &item = card->ContentQueue.at(i);
         if (item.MaterialNo == material && (bySlice ? item.PacketIndex : item.PacketNo) == number)
@@ -447,8 +460,8 @@ int SendProcedure::ResendStart(const TFIXModem *card, int material, int number, 
 void SendProcedure::OnAutoSendTick()
 {
     tAutoSend.stop();
-    TFIXModem *card = AutoCard();
-    if (!card || (card->SendPhase != 1 && card->SendPhase != 3))
+    TFIXModem *card = AutoSendCard();
+    if (!card || !m_job.Active || (card->SendPhase != spProgram && card->SendPhase != spContent))
         return; // remote text items are paced by the remote text window
     const int delay = m_host.NetDelayTime();
     const bool serial = PlainSerial(card);
@@ -461,7 +474,7 @@ void SendProcedure::OnAutoSendTick()
         if (item.Sent)
             continue;
         const bool ok = m_link.WriteToCard(card, item.Data);
-        card->SendPhase = 3;
+        card->SendPhase = spContent;
         SetProgress(i + 1);
         if (ok || serial) {
             written = true;
@@ -495,7 +508,7 @@ void SendProcedure::OnAutoSendTick()
         Status(QStringLiteral("warn_program_send_failed"));
         // The transfer is abandoned: its frames are released.
         card->ContentQueue.clear();
-        Ended(card, QStringLiteral("failed"));
+        Ended(card, Outcome::Failed);
         NextGroupCard();
         return;
     }
@@ -506,25 +519,54 @@ void SendProcedure::OnSendStatusTick()
 {
     tSendStutas.stop();
     Status(QStringLiteral("warn_comm_send_exception"));
-    TFIXModem *card = AutoCard();
-    Ended(card, QStringLiteral("watchdog"));
-    NextGroupCard();
+    TFIXModem *card = AutoSendCard();
+    // The operator is told, but a card that answers late still gets its
+    // playbill unless another send has started meanwhile.
+    emit SendEnded(card ? card->Name : m_job.CardName, Outcome::Watchdog);
+    // The retry goes out before the next card of a group starts (that one
+    // is started a turn of the event loop later and resets the send).
     if (card && !m_savedText.isEmpty() && !m_host.Rs485Mode()) {
         const QString text = m_savedText;
         m_savedText.clear(); // one retry only
         WriteProgramFrame(card, CodePage::Encode(text), m_savedSchedules);
     }
+    NextGroupCard();
 }
 
 // ---------------------------------------------------------------- RS-485
 
+// After every envelope the writer pauses NetDelayTime before the resend
+// timer starts; replies that arrive meanwhile are handled after the pause,
+// in order, as a card on a slow bus expects.
 bool SendProcedure::WriteBus(TFIXModem *card, const QByteArray &envelope)
 {
     const bool ok = m_link.WriteToCard(card, envelope);
     if (ok)
         card->SendMark = 0;
-    tReSend.start();
+    BusWait([this] { tReSend.start(); });
     return ok;
+}
+
+void SendProcedure::BusWait(std::function<void()> then)
+{
+    const quint64 generation = m_generation;
+    ++m_busHolds;
+    Defer(m_host.NetDelayTime(), [this, generation, then = std::move(then)] {
+        if (generation != m_generation)
+            return;
+        then();
+        --m_busHolds;
+        ReleaseHeldReplies();
+    });
+}
+
+void SendProcedure::ReleaseHeldReplies()
+{
+    while (m_busHolds == 0 && !m_heldReplies.isEmpty()) {
+        const auto held = m_heldReplies.takeFirst();
+        if (TFIXModem *card = held.first.lock().get())
+            ProcessBusReply(card, held.second);
+    }
 }
 
 bool SendProcedure::WriteSlice(TFIXModem *card, int sliceNumber)
@@ -532,7 +574,7 @@ bool SendProcedure::WriteSlice(TFIXModem *card, int sliceNumber)
     for (const rPackSendProgram &p : std::as_const(card->SliceQueue)) {
         if (p.Sent || p.SliceNumber != sliceNumber)
             continue;
-        card->SendPhase = 1;
+        card->SendPhase = spProgram;
         card->CurrentSlice = sliceNumber;
         return WriteBus(card, p.Bytes);
     }
@@ -542,50 +584,61 @@ bool SendProcedure::WriteSlice(TFIXModem *card, int sliceNumber)
 bool SendProcedure::WriteBusItem(TFIXModem *card, int position, bool markSent)
 {
     rSendFdrContent &item = card->ContentQueue[position];
-    const CodecResult<InnerCode> code = InnerCode::FromText(card->InnerCode);
-    const QByteArray envelope = BuildEnvelope(code.Value, item.PacketCount, item.PacketIndex, item.Data);
+    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
+    const QByteArray envelope = BuildEnvelope(code, item.PacketCount, item.PacketIndex, item.Data);
     if (markSent)
         item.Sent = 1;
-    card->SendPhase = 2;
+    card->SendPhase = spBusContent;
     SetProgress(position + 1);
     return WriteBus(card, envelope);
 }
 
-void SendProcedure::HandleBusReply(int cardIndex, const QByteArray &envelope)
+void SendProcedure::HandleBusReply(TFIXModem *card, const QByteArray &envelope)
 {
-    TFIXModem *card = m_project.Cards.At(cardIndex);
-    if (!card)
+    if (!IsCurrent(card))
+        return;
+    if (m_busHolds > 0) {
+        m_heldReplies.append({m_project.Cards.Handle(card), envelope});
+        return;
+    }
+    ProcessBusReply(card, envelope);
+}
+
+void SendProcedure::ProcessBusReply(TFIXModem *card, const QByteArray &envelope)
+{
+    if (!IsCurrent(card))
         return;
     tReSend.stop();
     const ReplyInfo reply = ClassifyReply(envelope, true);
+    const int phase = card->SendPhase;
     if (!reply.StatusAccepted()) {
-        if (card->SendPhase == 1)
+        if (phase == spProgram)
             WriteSlice(card, card->CurrentSlice);
         return;
     }
-    if (reply.Code == 0x21 || reply.Code == 0x74 || reply.Code == 0x32 || reply.Code == 0x91)
+    if (IgnoredOnBus(reply.Code))
         return;
     const quint64 generation = m_generation;
-    const int phase = card->SendPhase;
-    if (reply.Finished() && reply.Code == 0x81 && phase == 1) {
-        Defer(m_host.NetDelayTime(), [this, cardIndex, generation] { BusFinishedProgram(cardIndex, generation); });
+    if (reply.Finished() && reply.Code == CardReplyCode::RplConfirm && phase == spProgram) {
+        // The card has the whole program: from now on its replies are about
+        // content items, also while the writer waits before the first one.
+        card->SendPhase = spBusContent;
+        card->SliceQueue.clear();
+        BusWait([this, generation] { BusFinishedProgram(generation); });
         return;
     }
-    if (reply.Finished() && reply.Code == 0x81 && reply.FirstPayloadByte != '3' && phase == 2) {
+    if (reply.Finished() && reply.Code == CardReplyCode::RplConfirm && reply.FirstPayloadByte != '3' && phase == spBusContent) {
         HideProgress();
         Status(QStringLiteral("tip_program_sent"));
         card->ContentQueue.clear();
         // The node shows the sent playbill and a group send goes on, as on
         // the other links.
-        for (int i = 0; i < m_host.CardNodeCount(); ++i) {
-            if (m_host.CardNodeText(i).trimmed() == card->Name)
-                m_host.SetCardNodeImage(i, 3);
-        }
-        Ended(card, QStringLiteral("sent"));
+        ShowSent(card);
+        Ended(card, Outcome::Sent);
         NextGroupCard();
         return;
     }
-    if (phase == 1) {
+    if (phase == spProgram) {
         for (rPackSendProgram &p : card->SliceQueue) {
             if (!p.Sent && p.SliceNumber == card->CurrentSlice) {
                 p.Sent = 1;
@@ -596,20 +649,19 @@ void SendProcedure::HandleBusReply(int cardIndex, const QByteArray &envelope)
         WriteSlice(card, wanted);
         return;
     }
-    if (phase == 2)
-        Defer(m_host.NetDelayTime(), [this, cardIndex, reply, generation] { BusContentReply(cardIndex, reply, generation); });
+    if (phase == spBusContent)
+        BusWait([this, reply, generation] { BusContentReply(reply, generation); });
 }
 
-void SendProcedure::BusFinishedProgram(int cardIndex, quint64 generation)
+void SendProcedure::BusFinishedProgram(quint64 generation)
 {
-    TFIXModem *card = m_project.Cards.At(cardIndex);
-    if (generation != m_generation || !card)
+    TFIXModem *card = AutoSendCard();
+    if (generation != m_generation || !IsCurrent(card))
         return;
     tSendStutas.stop();
     Status(QStringLiteral("tip_program_sending"));
     m_host.SetProgressMaximum(int(card->ContentQueue.size()));
     m_host.SetProgressVisible(true);
-    card->SliceQueue.clear();
     for (int i = 0; i < card->ContentQueue.size(); ++i) {
         if (!card->ContentQueue.at(i).Sent) {
             WriteBusItem(card, i, true);
@@ -618,10 +670,10 @@ void SendProcedure::BusFinishedProgram(int cardIndex, quint64 generation)
     }
 }
 
-void SendProcedure::BusContentReply(int cardIndex, ReplyInfo reply, quint64 generation)
+void SendProcedure::BusContentReply(ReplyInfo reply, quint64 generation)
 {
-    TFIXModem *card = m_project.Cards.At(cardIndex);
-    if (generation != m_generation || !card || card->SendPhase != 2)
+    TFIXModem *card = AutoSendCard();
+    if (generation != m_generation || !IsCurrent(card) || card->SendPhase != spBusContent)
         return;
     if (reply.FirstPayloadByte == '3') {
         const int at = ResendStart(card, reply.ResendMaterial, reply.ResendPacket, true);
@@ -642,29 +694,28 @@ void SendProcedure::BusContentReply(int cardIndex, ReplyInfo reply, quint64 gene
 
 void SendProcedure::OnReSendTick()
 {
+    TFIXModem *card = AutoSendCard();
     if (m_failCount > MaxReSendFails) {
         tReSend.stop();
         m_failCount = -1;
         m_lastProgress = -1;
         HideProgress();
         Status(QStringLiteral("warn_program_send_failed"));
-        TFIXModem *card = AutoCard();
         if (card) {
             card->ContentQueue.clear();
             card->SliceQueue.clear();
         }
-        Ended(card, QStringLiteral("failed"));
+        Ended(card, Outcome::Failed);
         NextGroupCard();
         return;
     }
-    TFIXModem *card = AutoCard();
-    if (!card)
+    if (!card || !m_job.Active)
         return;
-    if (card->SendPhase == 1) {
+    if (card->SendPhase == spProgram) {
         WriteSlice(card, card->CurrentSlice);
         return;
     }
-    if (card->SendPhase != 2)
+    if (card->SendPhase != spBusContent)
         return;
     int at = -1;
     for (int i = 0; i < card->ContentQueue.size(); ++i) {

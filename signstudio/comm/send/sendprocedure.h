@@ -2,6 +2,7 @@
 
 #include "signstudio/comm/codec/classifyreply.h"
 #include "signstudio/comm/send/programtext.h"
+#include "signstudio/comm/send/sendjob.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,13 +23,17 @@ class TProject;
 // by tSendStutas. Everything runs on the UI thread; timers only call the
 // public handlers, which tests call directly.
 //
-// A send to a card restarts cleanly when another one is started: the
-// running conversion is dropped, the timers stop and the queues are
-// emptied before the new send builds its own.
+// One send runs at a time, held in a SendJob: the card by handle (moving or
+// deleting cards in the list cannot redirect it), a generation that every
+// deferred step and every reply is checked against, and the converted
+// copies of the materials (the document is never written by a send).
 class SendProcedure : public QObject
 {
     Q_OBJECT
 public:
+    enum class Outcome { Sent, Exception, Failed, Watchdog, Refused };
+    Q_ENUM(Outcome)
+
     static constexpr int AutoSendDesignMs = 100;
     static constexpr int ReSendMs = 5000;
     static constexpr int WatchdogMs = 5000;
@@ -51,11 +56,12 @@ public:
     // Starts the next queued node of a group send; otherwise nothing.
     void NextGroupCard();
 
-    // Replies of plain serial and TCP cards.
-    void RplConfirm(int cardIndex, const ReplyInfo &reply);
-    void RplException(int cardIndex);
-    // A reply envelope from the RS-485 bus.
-    void HandleBusReply(int cardIndex, const QByteArray &envelope);
+    // Replies of plain serial and TCP cards. A reply acts only on the send
+    // it belongs to: the card of the running send, in a phase that expects it.
+    void RplConfirm(TFIXModem *card, const ReplyInfo &reply);
+    void RplException(TFIXModem *card);
+    // A reply envelope from the RS-485 bus, from the card it names.
+    void HandleBusReply(TFIXModem *card, const QByteArray &envelope);
     // The card's pace: base interval in ms; tAutoSend takes base + NetDelayTime.
     void SetBaseInterval(int ms);
 
@@ -69,7 +75,8 @@ public:
     QTimer tSendStutas;
 
     // State (read by tests and the main window).
-    int AutoSendCard() const { return m_autoSendCard; }
+    // The card of the running send; nullptr when there is none or it was removed.
+    TFIXModem *AutoSendCard() const;
     int FailCount() const { return m_failCount; }
     int LastProgress() const { return m_lastProgress; }
     int BaseInterval() const { return m_base; }
@@ -80,7 +87,9 @@ public:
     // A group send still has cards to start (the online timer waits).
     bool GroupSendRunning() const;
     // A conversion is in progress.
-    bool Converting() const { return m_conversion.Active; }
+    bool Converting() const { return m_job.Converting; }
+    // The writer of the bus is in its pause after an envelope (replies wait).
+    bool BusPaused() const { return m_busHolds > 0; }
     // Program text and material count of the last send that got so far.
     QString LastProgramText() const { return m_lastText; }
 
@@ -91,50 +100,44 @@ public:
     // Language texts of kind 3.
     std::function<QString(const QString &key)> Text;
 
+    static QString OutcomeName(Outcome outcome);
+
 signals:
-    // A card's send ended: "sent", "exception", "failed", "watchdog",
-    // "refused" (a check stopped it).
-    void SendEnded(const QString &cardName, const QString &outcome);
+    // A card's send ended.
+    void SendEnded(const QString &cardName, SendProcedure::Outcome outcome);
     // The first byte of a send was handed to the link.
     void ProgramWritten(const QString &cardName);
 
 private:
-    struct Conversion
-    {
-        bool Active = false;
-        quint64 Generation = 0;
-        int CardIndex = -1;
-        int Next = 0;
-        ProgramPlan Plan;
-        QByteArray Text;
-    };
-
     void Status(const QString &key);
-    void Ended(TFIXModem *card, const QString &outcome);
+    void Ended(TFIXModem *card, Outcome outcome);
+    void Refused(const QString &name, const char *tipKey = nullptr);
     void ResetSendState();
     void CancelConversion();
     void ConvertNext(quint64 generation);
     void FinishConversion();
-    void ReleaseBuffers();
     void HideProgress();
     void SetProgress(int position);
+    void ShowSent(TFIXModem *card);
     bool PlainSerial(const TFIXModem *card) const;
-    int NodeOfCard(const QString &name) const;
-    TFIXModem *AutoCard() const;
+    bool IsCurrent(const TFIXModem *card) const;
     bool WriteProgramFrame(TFIXModem *card, const QByteArray &text, const QByteArray &schedules);
     // RS-485
     bool WriteSlice(TFIXModem *card, int sliceNumber);
     bool WriteBusItem(TFIXModem *card, int position, bool markSent);
     bool WriteBus(TFIXModem *card, const QByteArray &envelope);
-    void BusFinishedProgram(int cardIndex, quint64 generation);
-    void BusContentReply(int cardIndex, ReplyInfo reply, quint64 generation);
+    void BusWait(std::function<void()> then);
+    void ReleaseHeldReplies();
+    void ProcessBusReply(TFIXModem *card, const QByteArray &envelope);
+    void BusFinishedProgram(quint64 generation);
+    void BusContentReply(ReplyInfo reply, quint64 generation);
     int ResendStart(const TFIXModem *card, int material, int number, bool bySlice) const;
 
     TProject &m_project;
     SendHost &m_host;
     SendLink &m_link;
 
-    int m_autoSendCard = -1;
+    SendJob m_job;
     int m_failCount = -1;
     int m_lastProgress = -1;
     int m_progress = 0;
@@ -143,8 +146,10 @@ private:
     QByteArray m_savedSchedules;
     QList<int> m_group;
     int m_groupPos = 0;
-    Conversion m_conversion;
     quint64 m_generation = 0;
     QString m_lastText;
-    int m_materialCount = 0;
+    // Pauses of the bus writer in progress, and the replies that came in
+    // meanwhile: they are handled, in order, when the pause is over.
+    int m_busHolds = 0;
+    QList<QPair<TCardHandle, QByteArray>> m_heldReplies;
 };

@@ -31,19 +31,20 @@ SendReplyRouter::SendReplyRouter(TCardList &cards, CardLinks &links, UploadConve
         connect(&links, &CardLinks::SerialReceived, this, &SendReplyRouter::HandleSerialBurst);
 }
 
-int SendReplyRouter::SerialCardIndex() const
+TFIXModem *SendReplyRouter::SerialCard() const
 {
-    if (m_cards.At(m_procedure.AutoSendCard()))
-        return m_procedure.AutoSendCard();
-    const int current = m_cards.IndexOfName(m_links.CurrentCardName);
-    return current >= 0 ? current : 0;
+    if (TFIXModem *card = m_procedure.AutoSendCard())
+        return card;
+    if (TFIXModem *current = m_cards.FindByName(m_links.CurrentCardName))
+        return current;
+    return m_cards.At(0);
 }
 
 void SendReplyRouter::HandleSerialBurst(const QByteArray &bytes)
 {
     const SerialPieces pieces = SplitSerialRead(bytes);
     if (pieces.Type == SerialPieces::BareFrame) {
-        m_conversation.HandleReply(SerialCardIndex(), pieces.Pieces.constFirst());
+        m_conversation.HandleReply(SerialCard(), pieces.Pieces.constFirst());
     } else if (pieces.Type == SerialPieces::Envelopes) {
         HandleEnvelope(pieces.Pieces.constFirst());
         if (pieces.Pieces.size() > 1) {
@@ -55,13 +56,10 @@ void SendReplyRouter::HandleSerialBurst(const QByteArray &bytes)
 
 void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
 {
-    int index = -1;
-    const CodecResult<InnerCode> code = InnerCode::FromBytes(envelope, 7);
-    if (code) {
-        if (TFIXModem *card = m_cards.FindByInnerCode(code.Value.Text()))
-            index = m_cards.IndexOf(card);
-    }
-    if (index < 0)
-        index = m_procedure.AutoSendCard();
-    m_procedure.HandleBusReply(index, envelope);
+    TFIXModem *card = nullptr;
+    if (const CodecResult<InnerCode> code = InnerCode::FromBytes(envelope, 7))
+        card = m_cards.FindByInnerCode(code.Value.Text());
+    if (!card)
+        card = m_procedure.AutoSendCard();
+    m_procedure.HandleBusReply(card, envelope);
 }

@@ -48,7 +48,7 @@ public:
     void HandleEnvelope(const QByteArray &envelope);
 
 private:
-    int SerialCardIndex() const;
+    TFIXModem *SerialCard() const;
 
     TCardList &m_cards;
     CardLinks &m_links;

@@ -182,7 +182,8 @@ void TestUdpReplies::infoReplyTruncations()
     // item needs the whole datagram.
     QCOMPARE(bool(r.Mac), length >= 9);
     QCOMPARE(bool(r.Domain), length >= 170);
-    ParseUdpSearchReply(cut);
+    const CodecResult<UdpSearchReply> search = ParseUdpSearchReply(cut);
+    QVERIFY(search.Ok() || !search.Error.isEmpty());
 }
 
 void TestUdpReplies::searchReplyTruncations()
@@ -210,8 +211,18 @@ void TestUdpReplies::randomDatagrams()
             QCOMPARE(quint8(d[item.Position + 1]), item.Tag);
             QCOMPARE(item.Data, d.mid(item.Position + 3, UdpInfoTag::DataSize(item.Tag)));
         }
-        DecodeUdpInfoReply(d, true);
-        ParseUdpSearchReply(d);
-        ParamBlock::Decode(d, rng.bounded(20));
+        const UdpInfoReply info = DecodeUdpInfoReply(d, true);
+        if (info.Mac)
+            QVERIFY(d.contains(char(0xA1)));
+        // A search reply is accepted exactly when it starts A1 01 and holds
+        // 22 to 170 bytes; its version is a byte of the datagram or 0.
+        const CodecResult<UdpSearchReply> search = ParseUdpSearchReply(d);
+        const bool shaped = d.size() >= 22 && d.size() <= 170 && quint8(d[0]) == 0xA1 && quint8(d[1]) == 0x01;
+        QCOMPARE(search.Ok(), shaped);
+        if (search.Ok())
+            QCOMPARE(search.Value.Version, d.size() >= 35 ? int(quint8(d[34])) : 0);
+        const int at = rng.bounded(20);
+        const CodecResult<ParamBlock> block = ParamBlock::Decode(d, at);
+        QCOMPARE(block.Ok(), d.size() - at >= 17);
     }
 }

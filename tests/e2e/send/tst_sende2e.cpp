@@ -225,7 +225,7 @@ void TestSendE2E::tcp()
     QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
     side.Send.actSend();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(ended.first().at(1).toString(), outcome);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), outcome);
     QCOMPARE(side.Host.LastTip(), tip);
     QVERIFY(!side.Host.ProgressShown);
     QCOMPARE(card.Playbill().ProgramPayload, SubstituteSchedules(plan.Text.toLatin1(), plan.Schedules));
@@ -267,7 +267,7 @@ void TestSendE2E::serialLine()
     QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
     side.Send.actSend();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(ended.first().at(1).toString(), QStringLiteral("sent"));
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
     QCOMPARE(side.Host.LastTip(), T("tip_program_sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     side.Links.CloseSerial();
@@ -307,9 +307,9 @@ void TestSendE2E::busWithTwoCards()
     side.Send.actSend();
     QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 2, 40000);
     QCOMPARE(ended.at(0).at(0).toString(), QStringLiteral("Bus1"));
-    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("sent"));
+    QCOMPARE(SendProcedure::OutcomeName(ended.at(0).at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
     QCOMPARE(ended.at(1).at(0).toString(), QStringLiteral("Bus2"));
-    QCOMPARE(ended.at(1).at(1).toString(), QStringLiteral("sent"));
+    QCOMPARE(SendProcedure::OutcomeName(ended.at(1).at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
     // The bus carries the schedule as text.
     QVERIFY(first.LastCompletePlaybill().ProgramPayload.startsWith("100000001,08:00-18:00."));
     CheckReceived(first.LastCompletePlaybill(), expected.at(0));

@@ -421,8 +421,22 @@ void TestReceived::randomBytesNeverCrash()
             bytes.truncate(rng.bounded(int(bytes.size()) + 1));
         }
         for (int offset : {0, 18}) {
-            ParseCardIdentity(bytes, offset);
-            ParseParamBlock(bytes, offset);
+            // Accepted identities carry numbers read from digits; refused
+            // ones say why.
+            const CodecResult<CardIdentity> id = ParseCardIdentity(bytes, offset);
+            if (id.Ok()) {
+                QVERIFY(bytes.size() - offset >= CardIdentity::MinFrameSize);
+                QVERIFY(id.Value.Width >= 0 && id.Value.Height >= 0);
+                QVERIFY(id.Value.ColourCode >= 56 && id.Value.ColourCode <= 58);
+                QVERIFY(id.Value.Version == -1 || (id.Value.Version >= 0 && id.Value.Version <= 99));
+                QVERIFY(id.Value.PaceDigit >= 0 && id.Value.PaceDigit <= 9);
+            } else {
+                QVERIFY(!id.Error.isEmpty());
+            }
+            const CodecResult<ParamReply> params = ParseParamBlock(bytes, offset);
+            QVERIFY(params.Ok() || !params.Error.isEmpty());
+            if (params.Ok())
+                QCOMPARE(params.Value.Raw.size(), 17);
         }
         ClassifyReply(bytes, false);
         ClassifyReply(bytes, true);

@@ -343,7 +343,7 @@ void TestConversation::replyHandling()
     QSignalSpy exception(&rig.Conversation, &UploadConversation::ExceptionReceived);
     QSignalSpy written(&rig.Conversation, &UploadConversation::ParamsWritten);
     QSignalSpy confirm(&rig.Conversation, &UploadConversation::ConfirmReceived);
-    rig.Conversation.HandleReply(0, frame);
+    rig.Conversation.HandleReply(card, frame);
     QCOMPARE(exception.count(), outcome == QLatin1String("exception") ? 1 : 0);
     QCOMPARE(written.count(), outcome == QLatin1String("written") ? 1 : 0);
     QCOMPARE(confirm.count(), outcome == QLatin1String("confirm") ? 1 : 0);
@@ -351,9 +351,8 @@ void TestConversation::replyHandling()
         QCOMPARE(socket->Writes, QList<QByteArray>{ExpectedNetworkClock("030")});
     else
         QVERIFY(socket->Writes.isEmpty());
-    // An index outside the list is ignored.
-    rig.Conversation.HandleReply(5, frame);
-    rig.Conversation.HandleReply(-1, frame);
+    // No card: ignored.
+    rig.Conversation.HandleReply(nullptr, frame);
 }
 
 void TestConversation::paramReplyIsWrittenBack()

@@ -52,6 +52,9 @@ void TestSerialDispatch::bareFrames()
     QSignalSpy seen(&rig.Dispatch, &SerialReplyDispatch::BareFrameSeen);
     QSignalSpy identity(&rig.Dispatch, &SerialReplyDispatch::SerialIdentity);
     QSignalSpy confirm(&rig.Conversation, &UploadConversation::ConfirmReceived);
+    QList<TFIXModem *> confirmed;
+    connect(&rig.Conversation, &UploadConversation::ConfirmReceived,
+            [&confirmed](TFIXModem *card, const ReplyInfo &) { confirmed.append(card); });
     rig.SerialPort->Inject(burst);
     QCOMPARE(seen.count(), 1);
     QCOMPARE(identity.count(), identities);
@@ -61,7 +64,7 @@ void TestSerialDispatch::bareFrames()
     }
     QCOMPARE(confirm.count(), confirmIndex >= 0 ? 1 : 0);
     if (confirmIndex >= 0)
-        QCOMPARE(confirm.first().first().toInt(), confirmIndex);
+        QCOMPARE(confirmed.value(0), rig.Cards.At(confirmIndex));
     QCOMPARE(rig.SerialPort->Writes.size(), clocks);
     if (clocks)
         QCOMPARE(rig.SerialPort->Writes.first(), ExpectedNetworkClock("030"));
@@ -112,6 +115,9 @@ void TestSerialDispatch::envelopes()
     rig.Links.CurrentCardName = current;
     QSignalSpy identity(&rig.Dispatch, &SerialReplyDispatch::SerialIdentity);
     QSignalSpy bus(&rig.Dispatch, &SerialReplyDispatch::BusReply);
+    QList<TFIXModem *> busCards;
+    connect(&rig.Dispatch, &SerialReplyDispatch::BusReply,
+            [&busCards](TFIXModem *card, const QByteArray &, const ReplyInfo &) { busCards.append(card); });
     QSignalSpy params(&rig.Conversation, &UploadConversation::ParamsRead);
     QSignalSpy written(&rig.Conversation, &UploadConversation::ParamsWritten);
     QSignalSpy seen(&rig.Dispatch, &SerialReplyDispatch::BareFrameSeen);
@@ -124,7 +130,7 @@ void TestSerialDispatch::envelopes()
     }
     QCOMPARE(bus.count(), outcome == QLatin1String("bus") ? 1 : 0);
     if (!bus.isEmpty())
-        QCOMPARE(bus.first().first().toInt(), 1);
+        QCOMPARE(busCards.value(0), rig.Cards.At(1));
     QCOMPARE(params.count(), outcome == QLatin1String("params") ? 1 : 0);
     if (!params.isEmpty())
         QCOMPARE(params.first().first().toString(), QStringLiteral("B"));

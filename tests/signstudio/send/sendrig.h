@@ -107,6 +107,16 @@ struct DeferQueue
             }
         };
     }
+    // Runs the oldest wait that was kept; false when none is left.
+    bool RunNext()
+    {
+        if (Pending.empty())
+            return false;
+        auto next = std::move(Pending.front());
+        Pending.pop_front();
+        next();
+        return true;
+    }
     // Runs what was kept.
     void Flush()
     {
@@ -129,6 +139,8 @@ struct PlaybillBuilder
         auto card = TFIXModem::Create(linkKind, name, QStringLiteral("pnCard%1").arg(Project.Cards.Count() + 1),
                                       QStringLiteral("127.0.0.2"), innerCode, QString(), QString(),
                                       Project.Cards.Count() + 1, width, height, colourCode, version, 5, 8);
+        // A card of the rig has answered on its link.
+        card->Online = true;
         return Project.Cards.Append(std::move(card));
     }
     TProgram *AddPage(const QString &card, const QString &uid, const QString &start = QStringLiteral("08:00"),

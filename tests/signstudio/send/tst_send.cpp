@@ -119,6 +119,10 @@ private slots:
     void busStatusByteRepeatsSlice();
     void busSilenceFails();
     void restartWhileConverting();
+    void busWriterPausesAfterEveryEnvelope();
+    void lateConfirmationOfAbandonedCardIsIgnored();
+    void cardMovedOrRemovedWhileConverting();
+    void malformedInnerCodeRefusedOnBus();
     void emptyMaterialStopsAndReleases();
 };
 
@@ -284,7 +288,7 @@ void TestSend::groupSendRunsCardsOneAfterAnother()
     // B-1's program text does not own the project's first page.
     QVERIFY(PayloadOf(rig.Link.Writes.at(0).second).startsWith(','));
     // An exception from B-1 moves on to B-3.
-    rig.Send.RplException(1);
+    rig.Send.RplException(rig.Project.Cards.FindByName(QStringLiteral("B-1")));
     QCOMPARE(rig.Link.Writes.size(), 2);
     QCOMPARE(rig.Link.Writes.at(1).first, QStringLiteral("B-3"));
     QVERIFY(!rig.Send.GroupSendRunning());
@@ -315,7 +319,7 @@ void TestSend::refusals()
     if (fault == QLatin1String("noselection"))
         rig.Host.Selected = -1;
     else if (fault == QLatin1String("offline"))
-        rig.Host.Nodes[0].Image = 1;
+        card->Online = false;
     else if (fault == QLatin1String("empty"))
         rig.Project.Fodders.clear();
     else if (fault == QLatin1String("innercode"))
@@ -347,7 +351,7 @@ void TestSend::tcpPacing()
     QCOMPARE(rig.Send.tAutoSend.interval(), 130);
     rig.Send.actSend();
     QCOMPARE(rig.Link.Writes.size(), 1);
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     QVERIFY(rig.Send.tAutoSend.isActive());
     QCOMPARE(rig.Host.LastTip(), T("tip_program_sending"));
     QCOMPARE(rig.Host.ProgressMax, 3);
@@ -367,7 +371,7 @@ void TestSend::tcpPacing()
     // Only the last frame of the send carries the end mark.
     QVERIFY(rig.Link.Writes.last().second.endsWith(QByteArray("-1,\xFF\xFF")));
     QVERIFY(!rig.Link.Writes.at(1).second.contains("-1,"));
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     QCOMPARE(rig.Host.LastTip(), T("tip_program_sent"));
     QVERIFY(!rig.Send.tAutoSend.isActive());
     QCOMPARE(rig.Send.tAutoSend.interval(), 30);
@@ -383,7 +387,7 @@ void TestSend::lastItemRepeatsThenFails()
     TFIXModem *card = rig.OneCard(2, 1);
     rig.Send.SetBaseInterval(30);
     rig.Send.actSend();
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     for (int tick = 1; tick <= 4; ++tick) {
         rig.Send.OnAutoSendTick();
         QCOMPARE(rig.Send.tAutoSend.interval(), 850);
@@ -396,7 +400,7 @@ void TestSend::lastItemRepeatsThenFails()
     QCOMPARE(rig.Host.LastTip(), T("warn_program_send_failed"));
     QCOMPARE(rig.Send.FailCount(), -1);
     QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended.at(0).at(1).toString(), QStringLiteral("failed"));
+    QCOMPARE(SendProcedure::OutcomeName(ended.at(0).at(1).value<SendProcedure::Outcome>()), QStringLiteral("failed"));
     QVERIFY(card->ContentQueue.isEmpty());
     // A new send may start right away.
     rig.Send.actSend();
@@ -436,7 +440,7 @@ void TestSend::innerCodeAndSerialIntervals()
     }
     rig.Send.SetBaseInterval(30);
     rig.Send.actSend();
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     rig.Send.OnAutoSendTick();
     if (interval < 0) {
         const int len = card->ContentQueue.at(0).Length;
@@ -452,12 +456,12 @@ void TestSend::resendRequestRewindsQueue()
     TFIXModem *card = rig.OneCard(2, 4);
     rig.Send.SetBaseInterval(30);
     rig.Send.actSend();
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     for (int i = 0; i < 3; ++i)
         rig.Send.OnAutoSendTick();
     QCOMPARE(rig.Host.ProgressPos, 3);
     // Material 2 packet 1 again: items 2.. are unsent, item 2 written now.
-    rig.Send.RplConfirm(0, Confirm('3', 2, 1));
+    rig.Send.RplConfirm(card, Confirm('3', 2, 1));
     QCOMPARE(rig.Link.Writes.last().second, card->ContentQueue.at(1).Data);
     QCOMPARE(rig.Host.ProgressPos, 2);
     QCOMPARE(card->ContentQueue.at(2).Sent, quint8(0));
@@ -466,7 +470,7 @@ void TestSend::resendRequestRewindsQueue()
     rig.Send.OnAutoSendTick();
     QCOMPARE(rig.Link.Writes.last().second, card->ContentQueue.at(2).Data);
     // A material number beyond the send is taken as the last material.
-    rig.Send.RplConfirm(0, Confirm('3', 99, 1));
+    rig.Send.RplConfirm(card, Confirm('3', 99, 1));
     QCOMPARE(rig.Link.Writes.last().second, card->ContentQueue.at(3).Data);
     QCOMPARE(rig.Host.ProgressPos, 4);
 }
@@ -477,9 +481,9 @@ void TestSend::exceptionAbandonsSend()
     TFIXModem *card = rig.OneCard(2, 2);
     rig.Send.SetBaseInterval(45);
     rig.Send.actSend();
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     rig.Send.OnAutoSendTick();
-    rig.Send.RplException(0);
+    rig.Send.RplException(card);
     QCOMPARE(rig.Host.LastTip(), T("tip_except"));
     QVERIFY(!rig.Send.tAutoSend.isActive());
     QCOMPARE(rig.Send.tAutoSend.interval(), 45);
@@ -491,7 +495,7 @@ void TestSend::exceptionAbandonsSend()
 void TestSend::watchdogRewritesOnce()
 {
     Rig rig;
-    rig.OneCard(2, 1);
+    TFIXModem *card = rig.OneCard(2, 1);
     rig.Link.Fail = true;
     rig.Send.actSend();
     QVERIFY(rig.Send.tSendStutas.isActive());
@@ -505,19 +509,19 @@ void TestSend::watchdogRewritesOnce()
     rig.Send.OnSendStatusTick();
     QCOMPARE(rig.Link.Writes.size(), 1);
     // The card answers the rewritten frame: the transfer runs.
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     QVERIFY(rig.Send.tAutoSend.isActive());
 }
 
 void TestSend::silentCardAfterProgramFrame()
 {
     Rig rig;
-    rig.OneCard(2, 1);
+    TFIXModem *card = rig.OneCard(2, 1);
     rig.Send.actSend();
     QCOMPARE(rig.Link.Writes.size(), 1);
     // The confirmation stops the watchdog.
     QVERIFY(rig.Send.tSendStutas.isActive());
-    rig.Send.RplConfirm(0, Confirm('1'));
+    rig.Send.RplConfirm(card, Confirm('1'));
     QVERIFY(!rig.Send.tSendStutas.isActive());
 
     // A card that says nothing is told about after 5 s, and the program
@@ -548,12 +552,12 @@ void TestSend::busTransfer()
     QVERIFY(rig.Send.tReSend.isActive());
     QCOMPARE(card->CurrentSlice, 1);
     for (int n = 2; n <= slices; ++n) {
-        rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, n, 0x81));
+        rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, n, 0x81));
         QCOMPARE(card->CurrentSlice, n);
         QCOMPARE(rig.Link.Writes.last().second, card->SliceQueue.at(n - 1).Bytes);
     }
     QCOMPARE(rig.Link.Writes.size(), slices);
-    rig.Send.HandleBusReply(0, BusReply(0x55, 0x00, 1, 0x81));
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81));
     QVERIFY(!rig.Send.tSendStutas.isActive());
     QVERIFY(card->SliceQueue.isEmpty());
     QCOMPARE(card->SendPhase, 2);
@@ -562,17 +566,17 @@ void TestSend::busTransfer()
     const QByteArray item1 = rig.Link.Writes.last().second;
     QCOMPARE(item1.mid(18, item1.size() - 21), card->ContentQueue.at(0).Data);
     // Next item on every acknowledgement, resend request by slice number.
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, 1, 0x81, '1'));
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, 1, 0x81, '1'));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81, '1'));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81, '1'));
     QCOMPARE(rig.Host.ProgressPos, 3);
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, 1, 0x81, '3', 2, 1));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81, '3', 2, 1));
     QCOMPARE(rig.Host.ProgressPos, 2);
     QCOMPARE(card->ContentQueue.at(2).Sent, quint8(0));
     // Ignored codes change nothing.
     const int before = rig.Link.Writes.size();
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, 1, 0x91));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x91));
     QCOMPARE(rig.Link.Writes.size(), before);
-    rig.Send.HandleBusReply(0, BusReply(0x55, 0x00, 1, 0x81, '1'));
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81, '1'));
     QCOMPARE(rig.Host.LastTip(), T("tip_program_sent"));
     QVERIFY(card->ContentQueue.isEmpty());
     QCOMPARE(rig.Host.Nodes.at(0).Image, 3);
@@ -586,7 +590,7 @@ void TestSend::busStatusByteRepeatsSlice()
     TFIXModem *card = rig.OneCard(1, 1);
     rig.Send.actSend();
     QCOMPARE(rig.Link.Writes.size(), 1);
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x07, 2, 0x81));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x07, 2, 0x81));
     QCOMPARE(rig.Link.Writes.size(), 2);
     QCOMPARE(rig.Link.Writes.at(1).second, rig.Link.Writes.at(0).second);
     QCOMPARE(card->SliceQueue.at(0).Sent, quint8(0));
@@ -608,8 +612,8 @@ void TestSend::busSilenceFails()
     QCOMPARE(rig.Link.Writes.size(), 7);
     // Content phase: the first tick notes the progress, the next three
     // without progress count, and the tick after them fails.
-    rig.Send.HandleBusReply(0, BusReply(0x55, 0x00, 1, 0x81));
-    rig.Send.HandleBusReply(0, BusReply(0x54, 0x00, 1, 0x81));
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81));
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81));
     QCOMPARE(rig.Host.ProgressPos, 2);
     QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
     int ticks = 0;
@@ -661,6 +665,166 @@ void TestSend::emptyMaterialStopsAndReleases()
     QVERIFY(card->ContentQueue.isEmpty());
     for (const auto &f : rig.Project.Fodders)
         QVERIFY(f->CardData.isEmpty());
+}
+
+void TestSend::busWriterPausesAfterEveryEnvelope()
+{
+    Rig rig;
+    rig.Host.Rs485 = true;
+    rig.Waits.RunAtOnce = false;
+    TFIXModem *card = rig.OneCard(1, 2);
+    for (int i = 0; i < 12; ++i)
+        rig.Make.AddTime(rig.Project.Regions.front().get(), QStringLiteral("3100000%1").arg(10 + i));
+    rig.Send.actSend();
+    while (rig.Link.Writes.isEmpty() && rig.Waits.RunNext()) {
+    }
+    const int slices = int(card->SliceQueue.size());
+    QVERIFY(slices >= 2);
+    QCOMPARE(rig.Link.Writes.size(), 1);
+    // After an envelope the writer pauses NetDelayTime; only then does the
+    // resend timer run.
+    QCOMPARE(rig.Waits.Waits.last(), 100);
+    QVERIFY(rig.Send.BusPaused());
+    QVERIFY(!rig.Send.tReSend.isActive());
+    // The card's acknowledgement during the pause is handled after it: a
+    // slice never follows the previous one sooner than NetDelayTime.
+    for (int n = 2; n <= slices; ++n) {
+        rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, n, 0x81));
+        QCOMPARE(rig.Link.Writes.size(), n - 1);
+        QVERIFY(rig.Waits.RunNext());
+        QCOMPARE(rig.Link.Writes.size(), n);
+        QCOMPARE(rig.Link.Writes.last().second, card->SliceQueue.at(n - 1).Bytes);
+    }
+    QVERIFY(rig.Waits.RunNext());
+    QVERIFY(rig.Send.tReSend.isActive());
+    QCOMPARE(rig.Waits.Pending.size(), size_t(0));
+
+    // The card has the program. Its replies from now on are about content
+    // items, also during the wait before the first one: a stray reply is
+    // not taken for a slice acknowledgement.
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81));
+    QCOMPARE(card->SendPhase, 2);
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 2, 0x81));
+    QCOMPARE(rig.Link.Writes.size(), slices);
+    QVERIFY(rig.Waits.RunNext()); // wait after the finished program
+    QCOMPARE(rig.Link.Writes.size(), slices + 1);
+    QCOMPARE(rig.Link.Writes.last().second.mid(18, rig.Link.Writes.last().second.size() - 21),
+             card->ContentQueue.at(0).Data);
+    rig.Waits.Flush();
+
+    // Each content item: the reply is handled after NetDelayTime, and the
+    // writer pauses NetDelayTime after the item: two delays per item.
+    const int before = rig.Link.Writes.size();
+    const qsizetype waits = rig.Waits.Waits.size();
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81, '1'));
+    QCOMPARE(rig.Link.Writes.size(), before);
+    QVERIFY(rig.Waits.RunNext());
+    QCOMPARE(rig.Link.Writes.size(), before + 1);
+    QVERIFY(!rig.Send.tReSend.isActive());
+    QVERIFY(rig.Waits.RunNext());
+    QVERIFY(rig.Send.tReSend.isActive());
+    QCOMPARE(rig.Waits.Waits.mid(waits), (QList<int>{100, 100}));
+}
+
+void TestSend::lateConfirmationOfAbandonedCardIsIgnored()
+{
+    Rig rig;
+    rig.OneCard(2);
+    TFIXModem *b1 = rig.Make.AddCard(QStringLiteral("B-1"), 2);
+    TFIXModem *b3 = rig.Make.AddCard(QStringLiteral("B-3"), 2);
+    int n = 0;
+    for (TFIXModem *c : {b1, b3}) {
+        c->Socket = std::make_shared<NullCardLink>();
+        TProgram *p = rig.Make.AddPage(c->Name, QStringLiteral("10000010%1").arg(++n));
+        rig.Make.AddTime(rig.Make.AddRegion(p, QStringLiteral("20000010%1").arg(n), 0, 0, 32, 16),
+                         QStringLiteral("30000010%1").arg(n));
+    }
+    rig.Host.Nodes = {{QStringLiteral("C1"), 2}, {QStringLiteral("B-1"), 2}, {QStringLiteral("B-3"), 2}};
+    rig.Host.Selected = 1;
+    rig.Host.SendAll = true;
+    rig.Host.Group = QStringLiteral("B");
+    rig.Send.actSend();
+    QCOMPARE(rig.Link.Writes.size(), 1);
+    // B-1 stays silent: the watchdog gives it up (one rewrite) and B-3 starts.
+    rig.Send.OnSendStatusTick();
+    QCOMPARE(rig.Link.Writes.size(), 3);
+    QCOMPARE(rig.Link.Writes.at(1).first, QStringLiteral("B-1"));
+    QCOMPARE(rig.Link.Writes.at(1).second.mid(17), rig.Link.Writes.at(0).second.mid(17));
+    QCOMPARE(rig.Link.Writes.at(2).first, QStringLiteral("B-3"));
+    QCOMPARE(rig.Send.AutoSendCard(), b3);
+    QVERIFY(rig.Send.tSendStutas.isActive());
+    // B-1 answers late, with everything it has: the send to B-3 goes on
+    // untouched.
+    QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+    rig.Send.RplConfirm(b1, Confirm('1'));
+    rig.Send.RplConfirm(b1, Confirm('1'));
+    rig.Send.RplException(b1);
+    QVERIFY(ended.isEmpty());
+    QVERIFY(rig.Send.tSendStutas.isActive());
+    QVERIFY(!rig.Send.tAutoSend.isActive());
+    QCOMPARE(rig.Send.AutoSendCard(), b3);
+    QCOMPARE(b3->ContentQueue.size(), 1);
+    rig.Send.RplConfirm(b3, Confirm('1'));
+    rig.Send.OnAutoSendTick();
+    rig.Send.RplConfirm(b3, Confirm('1'));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toString(), QStringLiteral("B-3"));
+    QCOMPARE(ended.at(0).at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Sent);
+}
+
+void TestSend::cardMovedOrRemovedWhileConverting()
+{
+    for (bool remove : {false, true}) {
+        Rig rig;
+        rig.OneCard(2);
+        TFIXModem *c2 = rig.Make.AddCard(QStringLiteral("C2"), 2);
+        c2->Socket = std::make_shared<NullCardLink>();
+        TProgram *p = rig.Make.AddPage(QStringLiteral("C2"), QStringLiteral("100000002"));
+        TRegion *r = rig.Make.AddRegion(p, QStringLiteral("200000002"), 0, 0, 32, 16);
+        rig.Make.AddTime(r, QStringLiteral("300000020"));
+        rig.Make.AddTime(r, QStringLiteral("300000021"));
+        rig.Host.Nodes.append({QStringLiteral("C2"), 2});
+        rig.Host.Selected = 1;
+        rig.Waits.RunAtOnce = false;
+        QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+        rig.Send.actSend();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(rig.Waits.RunNext());
+        QVERIFY(rig.Send.Converting());
+        if (remove)
+            rig.Project.RemoveCard(QStringLiteral("C2"));
+        else
+            rig.Project.Cards.Move(1, 0);
+        rig.Waits.Flush();
+        if (remove) {
+            QVERIFY(rig.Link.Writes.isEmpty());
+            QCOMPARE(ended.size(), 1);
+            QCOMPARE(ended.at(0).at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Refused);
+            QVERIFY(rig.Project.Cards.At(0)->ContentQueue.isEmpty());
+            continue;
+        }
+        // The frames went to C2, wherever it stands in the list now.
+        QCOMPARE(rig.Link.Writes.size(), 1);
+        QCOMPARE(rig.Link.Writes.at(0).first, QStringLiteral("C2"));
+        QCOMPARE(c2->ContentQueue.size(), 2);
+        QVERIFY(rig.Project.Cards.FindByName(QStringLiteral("C1"))->ContentQueue.isEmpty());
+        // The document keeps no marks of the send.
+        for (const auto &f : rig.Project.Fodders) {
+            QCOMPARE(f->MaterialNo, 0);
+            QVERIFY(!f->IsLastMaterial);
+        }
+    }
+}
+
+void TestSend::malformedInnerCodeRefusedOnBus()
+{
+    Rig rig;
+    rig.Host.Rs485 = true;
+    TFIXModem *card = rig.OneCard(1);
+    card->InnerCode = QStringLiteral("1_2_3");
+    rig.Send.actSend();
+    QVERIFY(rig.Link.Writes.isEmpty());
+    QCOMPARE(rig.Host.LastTip(), T("warn_innercode_error"));
 }
 
 QTEST_MAIN(TestSend)
