@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -26,18 +27,28 @@ ConvertResult fail(TFodder &m, const QString &error, const QString &file = QStri
 }
 
 // Hands every frame of a picture (first frame only) or animation (all
-// frames, in time order) to take; false with the reader's error when no
-// frame can be read.
-bool readFrames(const QString &fileName, bool allFrames, const std::function<void(const QImage &)> &take,
-                int *count, QString *error)
+// frames, in time order) to take, at most maxFrames of them; false with the
+// reader's error when no frame can be read. count says how many were
+// there, up to maxFrames + 1 (one more than allowed: too many).
+bool readFrames(const QString &fileName, bool allFrames, int maxFrames,
+                const std::function<void(const QImage &)> &take, int *count, QString *error)
 {
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
     *count = 0;
-    while (*count <= kMaxPackets) {
+    // A file that says how many frames it has is refused before any is read.
+    if (allFrames && reader.imageCount() > maxFrames) {
+        *count = maxFrames + 1;
+        return true;
+    }
+    while (true) {
         const QImage frame = reader.read();
         if (frame.isNull())
             break;
+        if (*count == maxFrames) {
+            ++*count;
+            break;
+        }
         take(frame);
         ++*count;
         if (!allFrames || !reader.supportsAnimation())
@@ -50,12 +61,24 @@ bool readFrames(const QString &fileName, bool allFrames, const std::function<voi
     return true;
 }
 
+// Pages of W x H pixels that fit in one material's packets.
+int maxPagesFor(int W, int H, int planes)
+{
+    const qint64 pageBytes = std::max<qint64>(1, qint64(W) * H * planes / 8);
+    return int(std::min<qint64>(kMaxPackets, qint64(kMaxPackets) * PicturePacketSize / pageBytes));
+}
+
 } // namespace
 
 QString ConvertStatusText(const QString &cardName)
 {
     return QLatin1Char('[') + cardName + QLatin1Char(']')
            + LangText(3, QStringLiteral("tip_transform_send_content"));
+}
+
+int MaxAnimationFrames(int W, int H, int colourCode)
+{
+    return maxPagesFor(W, H, ColourPlanes(colourCode));
 }
 
 ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
@@ -96,10 +119,12 @@ ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
     case 3: {
         if (m.PictureFiles.isEmpty())
             return fail(m, QStringLiteral("no pictures"));
+        if (m.PictureFiles.size() > maxPagesFor(W, H, planes))
+            return fail(m, QStringLiteral("too much picture data for one material"));
         for (const TFileInfo &f : m.PictureFiles) {
             int count = 0;
             QString error;
-            if (!readFrames(f.FileName, false, addPage, &count, &error))
+            if (!readFrames(f.FileName, false, 1, addPage, &count, &error))
                 return fail(m, QStringLiteral("cannot read picture: %1").arg(error), f.FileName);
         }
         break;
@@ -109,9 +134,10 @@ ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
             return fail(m, QStringLiteral("animation file not found"), m.Content);
         int count = 0;
         QString error;
-        if (!readFrames(m.Content, true, addPage, &count, &error))
+        const int maxFrames = MaxAnimationFrames(W, H, colourCode);
+        if (!readFrames(m.Content, true, maxFrames, addPage, &count, &error))
             return fail(m, QStringLiteral("animation has no frames: %1").arg(error), m.Content);
-        if (count > kMaxPackets)
+        if (count > maxFrames)
             return fail(m, QStringLiteral("animation has too many frames"), m.Content);
         break;
     }

@@ -21,6 +21,11 @@ struct ConvertResult
 // PageCount. On failure CardData is empty and the counts are 0.
 ConvertResult ConvertForSend(TFodder &material, int W, int H, int colourCode);
 
+// Frames of a W x H animation that one material can carry: what its
+// 16-bit packet numbers of 2048 bytes hold. A longer animation is refused
+// before more frames than that are read.
+int MaxAnimationFrames(int W, int H, int colourCode);
+
 // Status text shown while materials are converted: "[" card name "]"
 // followed by the text of tip_transform_send_content.
 QString ConvertStatusText(const QString &cardName);

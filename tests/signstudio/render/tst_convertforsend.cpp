@@ -129,6 +129,37 @@ void TestConvertForSend::animationFramesInOrder()
     QCOMPARE(quint8(queue.first().Data.at(16 + 9 + 31)), quint8(3));
 }
 
+void TestConvertForSend::animationLimitedByWhatOneMaterialCarries_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<int>("frames");
+    // 65535 packets of 2048 bytes over the bytes of one page (w * h * planes / 8).
+    QTest::newRow("512 x 256 full colour") << 512 << 256 << 58 << 2730;
+    QTest::newRow("64 x 32 single: the packet count limits") << 64 << 32 << 56 << 65535;
+    QTest::newRow("11000 x 11000 full colour") << 11000 << 11000 << 58 << 2;
+}
+
+void TestConvertForSend::animationLimitedByWhatOneMaterialCarries()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, colour);
+    QFETCH(int, frames);
+    QCOMPARE(MaxAnimationFrames(w, h, colour), frames);
+    if (frames >= 3)
+        return;
+    // Three frames where two fit: refused from the file's frame count,
+    // before a single 11000 x 11000 page is made.
+    TFodder m = ofKind(11, ';');
+    m.Content = kData + "three_frames.gif";
+    const ConvertResult r = ConvertForSend(m, w, h, colour);
+    QVERIFY(!r.Ok);
+    QCOMPARE(r.Error, QStringLiteral("animation has too many frames"));
+    QVERIFY(m.CardData.isEmpty());
+}
+
 void TestConvertForSend::failures_data()
 {
     QTest::addColumn<TFodder>("m");

@@ -125,6 +125,8 @@ private slots:
     void textPages();
     void picturesFitted();
     void animationFramesInOrder();
+    void animationLimitedByWhatOneMaterialCarries_data();
+    void animationLimitedByWhatOneMaterialCarries();
     void failures_data();
     void failures();
     void cardDrawnKinds_data();
