@@ -265,8 +265,7 @@ bool RichLayouter::endOfText()
             dropEarlierLines();
             if (!startPage())
                 return false;
-            // The moved line is aligned on its own page.
-            v = vOffset(m_h + m_rowSpan);
+            // The moved line keeps the offset of the lines it left behind.
         } else if (over) {
             v = vOffset(fullUsed);
         }

@@ -169,6 +169,20 @@ void TestRichLayout::verAlignCentresWhatStays()
     }
 }
 
+void TestRichLayout::movedLastLineKeepsTheOffsetOfThePage()
+{
+    // Three lines where two fit: the third moves to a new page and is drawn
+    // with the vertical offset computed for the two that stayed.
+    const int h = height12();
+    const int H = 3 * h - 1;
+    for (int verAlign : {1, 2}) {
+        const LayoutResult r = paged(lines(3), true, H, 64, verAlign);
+        QCOMPARE(r.Count(), 2);
+        const int v = verAlign == 1 ? (H - 2 * h) / 2 : H - 2 * h;
+        QCOMPARE(r.Pages.at(1), shifted(paged(Run("L3", 3), true, H, 64, 0).Pages.first(), 0, v));
+    }
+}
+
 void TestRichLayout::alignment_data()
 {
     QTest::addColumn<int>("align");

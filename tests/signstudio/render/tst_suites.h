@@ -35,6 +35,7 @@ private slots:
     void multiLineFit_data();
     void multiLineFit();
     void verAlignCentresWhatStays();
+    void movedLastLineKeepsTheOffsetOfThePage();
     void alignment_data();
     void alignment();
     void stripSplitsRun();
