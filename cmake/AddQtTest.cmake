@@ -1,3 +1,7 @@
+# Lock of every test that binds the card server's default port 8900: such
+# tests never run at the same time.
+set(SIGN_LOCK_PORT_8900 tcp_port_8900)
+
 # sign_add_test(NAME SOURCES ... LIBS ... [LABELS unit] [TIMEOUT 120] [RESOURCE_LOCK name])
 # One QtTest executable, registered with CTest, run headless.
 function(sign_add_test name)

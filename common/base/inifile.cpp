@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 IniFile::IniFile(const QString &fileName)
@@ -11,13 +12,30 @@ IniFile::IniFile(const QString &fileName)
     Load(fileName);
 }
 
-void IniFile::Load(const QString &fileName)
+QString IniFile::Load(const QString &fileName)
 {
     m_fileName = fileName;
     m_sections.clear();
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        Read(file);
+    m_loadError = [&]() -> QString {
+        const QFileInfo info(fileName);
+        if (!info.exists() && !info.isSymLink())
+            return QString();
+        if (!info.isFile())
+            return QStringLiteral("%1 is not a regular file").arg(fileName);
+        if (info.size() > MaxFileSize)
+            return QStringLiteral("%1 is larger than %2 bytes").arg(fileName).arg(MaxFileSize);
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        const QByteArray bytes = file.read(MaxFileSize + 1);
+        if (file.error() != QFileDevice::NoError)
+            return QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        if (bytes.size() > MaxFileSize)
+            return QStringLiteral("%1 is larger than %2 bytes").arg(fileName).arg(MaxFileSize);
+        Parse(bytes);
+        return QString();
+    }();
+    return m_loadError;
 }
 
 void IniFile::Read(QIODevice &device)
@@ -149,9 +167,24 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+namespace {
+
+QString OneLine(QString text)
 {
-    Section &s = sectionFor(section);
+    for (QChar &c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+void IniFile::WriteString(const QString &sectionName, const QString &keyName, const QString &valueText)
+{
+    const QString key = OneLine(keyName);
+    const QString value = OneLine(valueText);
+    Section &s = sectionFor(OneLine(sectionName));
     for (Entry &entry : s.entries) {
         if (entry.key.compare(key, Qt::CaseInsensitive) == 0) {
             entry.value = value;

@@ -17,8 +17,15 @@ public:
     IniFile() = default;
     explicit IniFile(const QString &fileName);
 
+    // Files larger than this are not read.
+    static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
+
     // Reads fileName (a missing file is an empty INI); remembers it for Save().
-    void Load(const QString &fileName);
+    // Returns an error text, empty when the file was read or is missing: a
+    // file that cannot be read, is not a regular file (a FIFO, a device) or is
+    // larger than MaxFileSize leaves the INI empty. LoadError() keeps it.
+    QString Load(const QString &fileName);
+    QString LoadError() const { return m_loadError; }
     void Read(QIODevice &device);
     void Parse(const QByteArray &bytes);
 
@@ -34,6 +41,8 @@ public:
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
+    // Line breaks in a section, key or value become blanks: a value can
+    // never start another key or section.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
@@ -62,5 +71,6 @@ private:
     const Entry *findEntry(const QString &section, const QString &key) const;
 
     QString m_fileName;
+    QString m_loadError;
     QList<Section> m_sections;
 };

@@ -5,6 +5,7 @@
 #include "signstudio/app/commlinkseam.h"
 #include "signstudio/app/frminittips.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/comm/hostnet.h"
 #include "signstudio/lang/langdata.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/lang/langui.h"
@@ -172,7 +173,7 @@ void TfrmMain::create()
     m_settings.RelabelCommMode(LangText(3, QStringLiteral("comm_param_network")),
                                LangText(3, QStringLiteral("comm_param_serial_port")),
                                LangText(3, QStringLiteral("comm_param_network_ex")));
-    m_settings.SetWorkPort(FindWorkPort(m_settings.WorkPortStart()));
+    m_settings.SetWorkPort(FindFreePort(quint16(qBound(1, m_settings.WorkPortStart(), 65535))));
 
     // 7. Recent files (read with the other settings).
     m_files.Recent.Paths = m_settings.RecentFiles;

@@ -5,19 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QTcpServer>
-
-int FindWorkPort(int start, const QHostAddress &address)
-{
-    for (int port = start; port <= 65535; ++port) {
-        QTcpServer probe;
-        if (probe.listen(address, quint16(port)))
-            return port;
-        if (probe.serverError() != QAbstractSocket::AddressInUseError)
-            return port;
-    }
-    return start;
-}
 
 QString ReadTitleFile(const QString &programFolder)
 {

@@ -7,10 +7,6 @@
 // The file and socket steps of the main window's creation, each usable
 // without a window.
 
-// The first TCP port from start upward that can be bound on address (all
-// local addresses by default). Only "address in use" moves on; any other
-// bind failure counts as free. Gives start when no port up to 65535 is free.
-int FindWorkPort(int start, const QHostAddress &address = QHostAddress::AnyIPv4);
 
 // The caption from Title.ini in folder (section Title, key Title); empty
 // when the file or the value is missing.

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 void TestIniFile::orderAndCaseKept()
 {
     IniFile ini;
@@ -109,4 +112,69 @@ void TestIniFile::chineseValuesInCodePage()
     back.Parse(bytes);
     QCOMPARE(back.SectionKeys("CardsInfo"), QStringList{QString::fromUtf8("一号屏")});
     CodePage::SetOverride(QByteArray());
+}
+
+void TestIniFile::lineBreaksCannotInjectKeys_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF and a section") << QStringLiteral("x\n[CardsInfo]\nCard=evil");
+    QTest::newRow("CR LF and a key") << QStringLiteral("x\r\nLgType=9");
+    QTest::newRow("CR alone") << QStringLiteral("x\rLgType=9");
+}
+
+void TestIniFile::lineBreaksCannotInjectKeys()
+{
+    QFETCH(QString, value);
+    IniFile ini;
+    ini.WriteString("CommSet", "CommParam01", value);
+    ini.WriteString("Lang\nType", "Lg\r\nType", "1");
+    IniFile back;
+    back.Parse(ini.ToBytes());
+    QCOMPARE(back.Sections(), (QStringList{"CommSet", "Lang Type"}));
+    QCOMPARE(back.SectionKeys("CommSet"), QStringList{"CommParam01"});
+    QCOMPARE(back.SectionKeys("Lang Type"), QStringList{"Lg  Type"});
+    QString flat = value;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(back.ReadString("CommSet", "CommParam01"), flat);
+}
+
+void TestIniFile::loadReportsWhatItCannotRead()
+{
+    QTemporaryDir dir;
+    IniFile missing;
+    QCOMPARE(missing.Load(dir.filePath("none.ini")), QString());
+
+    // A folder, a FIFO and a device are not read (a FIFO would block the
+    // start for ever, /dev/zero would never end).
+    IniFile folder;
+    QVERIFY(!folder.Load(dir.path()).isEmpty());
+    const QString fifo = dir.filePath("fifo.ini");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    IniFile pipe;
+    QVERIFY(pipe.Load(fifo).contains("regular"));
+    IniFile zero;
+    QVERIFY(!zero.Load("/dev/zero").isEmpty());
+    QVERIFY(zero.Sections().isEmpty());
+
+    // Larger than the limit: refused without reading.
+    const QString big = dir.filePath("big.ini");
+    QFile f(big);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(IniFile::MaxFileSize + 1));
+    f.close();
+    IniFile large;
+    QVERIFY(!large.Load(big).isEmpty());
+
+    // No permission to read (not as root, who may read anything).
+    const QString locked = dir.filePath("locked.ini");
+    QFile l(locked);
+    QVERIFY(l.open(QIODevice::WriteOnly));
+    l.write("[A]\r\nk=v\r\n");
+    l.close();
+    QVERIFY(l.setPermissions(QFileDevice::WriteOwner));
+    IniFile unreadable;
+    const QString error = unreadable.Load(locked);
+    if (::geteuid() != 0)
+        QVERIFY(!error.isEmpty());
+    QCOMPARE(unreadable.LoadError(), error);
 }

@@ -23,6 +23,9 @@ private slots:
     void roundTripThroughBuffer();
     void failedSaveKeepsOldFile();
     void chineseValuesInCodePage();
+    void lineBreaksCannotInjectKeys_data();
+    void lineBreaksCannotInjectKeys();
+    void loadReportsWhatItCannotRead();
 };
 
 class TestCodePage : public QObject

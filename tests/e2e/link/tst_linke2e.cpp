@@ -313,8 +313,8 @@ void TestLinkE2E::commandsByteExact()
 void TestLinkE2E::takenPortMovesServerUp()
 {
     QTcpServer taken;
-    if (!taken.listen(QHostAddress::AnyIPv4, CardLinks::DefaultServerPort))
-        QSKIP("port 8900 is in use by something else");
+    QVERIFY2(taken.listen(QHostAddress::AnyIPv4, CardLinks::DefaultServerPort),
+             "port 8900 is in use by something else: this test needs it free");
     Rig rig;
     rig.Links.ListenAddress = QHostAddress(QHostAddress::AnyIPv4);
     const quint16 port = FindFreePort(CardLinks::DefaultServerPort);

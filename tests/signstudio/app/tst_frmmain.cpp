@@ -422,8 +422,8 @@ void TestMainWindow::exitQuestion()
 void TestMainWindow::workPortMovesUp()
 {
     QTcpServer busy;
-    if (!busy.listen(QHostAddress(QStringLiteral("127.0.0.1")), 8900))
-        QSKIP("port 8900 is in use by something else on this machine");
+    QVERIFY2(busy.listen(QHostAddress(QStringLiteral("127.0.0.1")), 8900),
+             "port 8900 is in use by something else: this test needs it free");
     Fixture fx;
     fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n[CommSet]\r\nCommMode=\r\nCommParam01=\r\nCommParam02=\r\n");
     {

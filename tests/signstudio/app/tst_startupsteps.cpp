@@ -2,6 +2,7 @@
 
 #include "signstudio/app/debuglog.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/comm/hostnet.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,11 @@ void TestStartupSteps::workPortSkipsBusyPort()
 {
     // 8900 taken on loopback moves the work port up.
     QTcpServer busy;
-    if (!busy.listen(QHostAddress(QStringLiteral("127.0.0.1")), 8900))
-        QSKIP("port 8900 is in use by something else on this machine");
+    QVERIFY2(busy.listen(QHostAddress(QStringLiteral("127.0.0.1")), 8900),
+             "port 8900 is in use by something else: this test needs it free");
     QTcpServer busyToo;
     QVERIFY(busyToo.listen(QHostAddress(QStringLiteral("127.0.0.1")), 8901));
-    QCOMPARE(FindWorkPort(8900), 8902);
+    QCOMPARE(FindFreePort(8900), quint16(8902));
 }
 
 void TestStartupSteps::workPortFreeStaysPut()
@@ -37,7 +38,7 @@ void TestStartupSteps::workPortFreeStaysPut()
     QVERIFY(s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     const int port = s.serverPort();
     s.close();
-    QCOMPARE(FindWorkPort(port), port);
+    QCOMPARE(FindFreePort(quint16(port)), quint16(port));
 }
 
 void TestStartupSteps::titleFile_data()
