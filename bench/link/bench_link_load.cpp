@@ -113,9 +113,9 @@ int main(int argc, char *argv[])
 
     TCardList list;
     FakeHost host(list);
-    host.Mode = LangText(3, QStringLiteral("comm_param_network"));
+    host.Mode = LinkNetwork;
     CardLinks links(list, host);
-    links.Wait = [](int) {};
+    links.Defer = [](int, std::function<void()> then) { then(); };
     links.MacLookup = [](const QString &) { return QString(); };
     links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
     UploadConversation conversation(list, host, links);

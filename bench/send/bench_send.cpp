@@ -93,9 +93,9 @@ Transfer TcpTransfer(int items, int delay, bool ownProcess)
 {
     TProject project;
     FakeHost linkHost(project.Cards);
-    linkHost.Mode = LangText(3, QStringLiteral("comm_param_network"));
+    linkHost.Mode = LinkNetwork;
     CardLinks links(project.Cards, linkHost);
-    links.Wait = [](int) {};
+    links.Defer = [](int, std::function<void()> then) { then(); };
     links.MacLookup = [](const QString &) { return QStringLiteral("0:1:2:3:4:5"); };
     UploadConversation conversation(project.Cards, linkHost, links);
     FakeSendHost host;

@@ -1,5 +1,7 @@
 #include "signstudio/app/appsettings.h"
 
+#include "signstudio/lang/langtext.h"
+
 #include "common/base/commatext.h"
 #include "common/base/inifile.h"
 
@@ -72,8 +74,9 @@ int TAppSettings::ClampPollTime(int seconds)
 
 void TAppSettings::Read(const IniFile &ini, const QString &hostAddress)
 {
-    CommMode = ini.ReadString(QStringLiteral("CommSet"), QStringLiteral("CommMode"));
+    const QString storedMode = ini.ReadString(QStringLiteral("CommSet"), QStringLiteral("CommMode"));
     CommParam01 = ini.ReadString(QStringLiteral("CommSet"), QStringLiteral("CommParam01"));
+    CommMode = CommModeOf(CommParam01, storedMode);
     CommParam02 = ini.ReadString(QStringLiteral("CommSet"), QStringLiteral("CommParam02"));
     LgType = ini.ReadInteger(QStringLiteral("LgType"), QStringLiteral("LgType"), 1);
     RecentFiles = ini.SectionKeys(QStringLiteral("PrgFilePathList"));
@@ -95,15 +98,21 @@ void TAppSettings::Read(const IniFile &ini, const QString &hostAddress)
     }
 }
 
-void TAppSettings::RelabelCommMode(const QString &networkLabel, const QString &serialLabel,
-                                   const QString &networkExLabel)
+LinkKind TAppSettings::CommModeOf(const QString &commParam01, const QString &storedText)
 {
-    if (CommParam01.isEmpty())
-        CommMode = networkLabel;
-    else if (CommMode != QLatin1String("485"))
-        CommMode = serialLabel;
-    if (CommMode.isEmpty() || (!networkExLabel.isEmpty() && CommMode == networkExLabel))
-        CommMode = networkLabel;
+    if (commParam01.isEmpty())
+        return LinkNetwork;
+    return storedText == QLatin1String("485") ? LinkRs485 : LinkSerial;
+}
+
+QString TAppSettings::CommModeLabel(LinkKind mode)
+{
+    switch (mode) {
+    case LinkRs485: return QStringLiteral("485");
+    case LinkSerial: return LangText(3, QStringLiteral("comm_param_serial_port"));
+    case LinkNetwork: break;
+    }
+    return LangText(3, QStringLiteral("comm_param_network"));
 }
 
 int TAppSettings::WorkPortStart() const
@@ -156,7 +165,7 @@ void TAppSettings::Write(IniFile &ini, const QList<StoredCard> &cards, int lgTyp
     ini.EraseSection(QStringLiteral("CardsInfo"));
     for (const StoredCard &card : cards)
         ini.WriteString(QStringLiteral("CardsInfo"), card.Name, card.Line.Format(programFolder));
-    ini.WriteString(QStringLiteral("CommSet"), QStringLiteral("CommMode"), CommMode);
+    ini.WriteString(QStringLiteral("CommSet"), QStringLiteral("CommMode"), CommModeLabel(CommMode));
     ini.WriteString(QStringLiteral("CommSet"), QStringLiteral("CommParam01"), CommParam01);
     ini.WriteString(QStringLiteral("CommSet"), QStringLiteral("CommParam02"), CommParam02);
     ini.WriteString(QStringLiteral("GroupName"), QStringLiteral("GroupName"), JoinCommaText(GroupNames));

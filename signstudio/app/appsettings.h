@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signstudio/comm/codec/commandcodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +40,8 @@ public:
     static constexpr int DefaultServerPort = 8900;
     static constexpr int DefaultBaudRate = 9600;
 
-    QString CommMode;
+    // The communication mode, from CommParam01 and the stored mode text.
+    LinkKind CommMode = LinkNetwork;
     QString CommParam01;
     QString CommParam02;
     int LgType = 1;
@@ -62,15 +65,16 @@ public:
     // the default of ServerIP.
     void Read(const IniFile &ini, const QString &hostAddress);
 
-    // Gives CommMode the label of the current language: an empty CommParam01
-    // is the network mode; otherwise anything but "485" is the serial port.
-    // Then an empty mode or the old server-side label becomes the network
-    // label.
-    void RelabelCommMode(const QString &networkLabel, const QString &serialLabel,
-                         const QString &networkExLabel = QString());
+    // The mode of the stored settings: an empty CommParam01 is the network
+    // mode; otherwise "485" is the RS-485 bus and any other text (the label
+    // of any language) the serial port.
+    static LinkKind CommModeOf(const QString &commParam01, const QString &storedText);
+    // The mode as SetCfg.ini and the status bar name it: the current
+    // language's label of the network or serial mode, or "485".
+    static QString CommModeLabel(LinkKind mode);
 
-    bool IsNetworkMode() const { return CommParam01.isEmpty(); }
-    bool Is485Mode() const { return !CommParam01.isEmpty() && CommMode == QLatin1String("485"); }
+    bool IsNetworkMode() const { return CommMode == LinkNetwork; }
+    bool Is485Mode() const { return CommMode == LinkRs485; }
 
     // The TCP port to start from: CommParam02 in network mode (empty or not
     // a number: 8900), else 8900.

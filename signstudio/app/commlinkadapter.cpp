@@ -95,21 +95,10 @@ bool TCommLinkAdapter::CheckCardSegment(const QString &, const QString &)
 
 void TCommLinkAdapter::SendNetConfig(const QString &, const QString &) {}
 
-void TCommLinkAdapter::StartLink(LinkStart kind, const QString &port, int number)
+void TCommLinkAdapter::StartLink(LinkKind kind, const QString &port, int number)
 {
-    if (!m_links)
-        return;
-    switch (kind) {
-    case LinkStart::Serial232:
-        m_links->StartLink(CardLinks::Mode::Serial, port, number);
-        break;
-    case LinkStart::Serial485:
-        m_links->StartLink(CardLinks::Mode::Rs485, port, number);
-        break;
-    case LinkStart::TcpServer:
-        m_links->StartLink(CardLinks::Mode::Network, port, number);
-        break;
-    }
+    if (m_links)
+        m_links->StartLink(kind, port, number);
 }
 
 void TCommLinkAdapter::SendCloseNotices() {}
@@ -176,9 +165,15 @@ void TCommLinkAdapter::CommParamConfig()
         m_operations->actCmmParaSet();
 }
 
-QString TCommLinkAdapter::CommMode() const
+LinkKind TCommLinkAdapter::CommMode() const
 {
-    return m_window ? m_window->Settings().CommMode : QString();
+    return m_window ? m_window->Settings().CommMode : LinkNetwork;
+}
+
+void TCommLinkAdapter::LinkChanged(const LinkEvent &event)
+{
+    if (m_window)
+        m_window->ShowLinkEvent(event);
 }
 
 int TCommLinkAdapter::PollTime() const

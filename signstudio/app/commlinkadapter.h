@@ -30,7 +30,7 @@ public:
     void BindUdp(const QString &serverIp) override;
     bool CheckCardSegment(const QString &cardIp, const QString &cardMac) override;
     void SendNetConfig(const QString &cardIp, const QString &cardMac) override;
-    void StartLink(LinkStart kind, const QString &port, int number) override;
+    void StartLink(LinkKind kind, const QString &port, int number) override;
     void SendCloseNotices() override;
     void CloseSerial() override;
     void Search() override;
@@ -43,7 +43,8 @@ public:
     void Preview() override;
 
     // LinkHost
-    QString CommMode() const override;
+    LinkKind CommMode() const override;
+    void LinkChanged(const LinkEvent &event) override;
     int PollTime() const override;
     int NetDelayTime() const override;
     bool IsShowMulNetCard() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signstudio/comm/codec/commandcodes.h"
+
 #include <QString>
 
 class TfrmMain;
@@ -12,13 +14,6 @@ class TfrmMain;
 class TCommLinkSeam
 {
 public:
-    // Which link the stored communication mode starts at first show.
-    enum class LinkStart {
-        Serial232, // CommParam01 is the port, CommParam02 (default 9600) the baud rate
-        Serial485, // same, on the RS-485 bus
-        TcpServer  // the TCP server on CommParam02 (default 8900)
-    };
-
     virtual ~TCommLinkSeam() = default;
 
     // Called once from the window's constructor, before any other call.
@@ -34,10 +29,10 @@ public:
     virtual bool CheckCardSegment(const QString &cardIp, const QString &cardMac) = 0;
     virtual void SendNetConfig(const QString &cardIp, const QString &cardMac) = 0;
 
-    // First show, step 7: open the serial port or start the TCP server.
-    // port is the serial port name (CommParam01); number the baud rate or
-    // the TCP port.
-    virtual void StartLink(LinkStart kind, const QString &port, int number) = 0;
+    // First show, step 7: open the serial port (RS-232 or the RS-485 bus)
+    // or start the TCP server. port is the serial port name (CommParam01);
+    // number the baud rate or the TCP port.
+    virtual void StartLink(LinkKind kind, const QString &port, int number) = 0;
 
     // Window closing: the close notice to every card found by the network
     // search (one UDP broadcast per card, 200 ms apart).
@@ -71,7 +66,7 @@ public:
     void BindUdp(const QString &) override {}
     bool CheckCardSegment(const QString &, const QString &) override { return true; }
     void SendNetConfig(const QString &, const QString &) override {}
-    void StartLink(LinkStart, const QString &, int) override {}
+    void StartLink(LinkKind, const QString &, int) override {}
     void SendCloseNotices() override {}
     void CloseSerial() override {}
     void Search() override { unavailable(); }

@@ -4,6 +4,7 @@
 #include "common/widgets/frmmulnetcardchoice.h"
 #include "signstudio/app/commlinkseam.h"
 #include "signstudio/app/frminittips.h"
+#include "signstudio/app/linkeventtext.h"
 #include "signstudio/app/startupsteps.h"
 #include "signstudio/comm/hostnet.h"
 #include "signstudio/lang/langdata.h"
@@ -169,10 +170,7 @@ void TfrmMain::create()
     Action(QStringLiteral("actTraditionalChn"))->setVisible(start.showTraditionalChn);
     SetLanguage(start.language);
 
-    // 6. Communication mode and work port.
-    m_settings.RelabelCommMode(LangText(3, QStringLiteral("comm_param_network")),
-                               LangText(3, QStringLiteral("comm_param_serial_port")),
-                               LangText(3, QStringLiteral("comm_param_network_ex")));
+    // 6. Work port (the communication mode was read with the settings).
     m_settings.SetWorkPort(FindFreePort(quint16(qBound(1, m_settings.WorkPortStart(), 65535))));
 
     // 7. Recent files (read with the other settings).
@@ -482,7 +480,7 @@ void TfrmMain::createObjectViews()
     m_objects->SetDialogParent(this);
     m_objects->Rows().CommInfo = [this] {
         TCommInfo c;
-        c.commMode = m_settings.CommMode;
+        c.commMode = TAppSettings::CommModeLabel(m_settings.CommMode);
         c.rs232 = !m_settings.IsNetworkMode() && !m_settings.Is485Mode();
         c.param01 = m_settings.CommParam01;
         c.param02 = m_settings.CommParam02;
@@ -656,11 +654,8 @@ void TfrmMain::SetLanguage(int language)
                                              : language == 1 ? QStringLiteral("actTraditionalChn")
                                                              : QStringLiteral("actEnglish")))
         item->setChecked(true);
-    const QString oldMode = m_settings.CommMode;
-    m_settings.RelabelCommMode(LangText(3, QStringLiteral("comm_param_network")),
-                               LangText(3, QStringLiteral("comm_param_serial_port")));
-    if (!oldMode.isEmpty() && m_statusPanels.size() > 3 && m_statusPanels[3]->text().startsWith(oldMode))
-        m_statusPanels[3]->setText(m_settings.CommMode + m_statusPanels[3]->text().mid(oldMode.size()));
+    if (m_statusPanels.size() > 3)
+        SetStatusText(3, LinkEventText(m_linkEvent, m_settings.CommMode));
     applyLanguageToWindow();
     emit languageChanged(language);
 }
@@ -754,6 +749,12 @@ void TfrmMain::SetStatusText(int index, const QString &text)
         p->setText(text);
 }
 
+void TfrmMain::ShowLinkEvent(const LinkEvent &event)
+{
+    m_linkEvent = event;
+    SetStatusText(3, LinkEventText(event, m_settings.CommMode));
+}
+
 // ---------------------------------------------------------------- first show
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -823,13 +824,13 @@ void TfrmMain::chooseNetworkCard()
 
 void TfrmMain::startLink()
 {
-    SetStatusText(3, m_settings.CommMode);
+    ShowLinkEvent(LinkEvent());
     if (m_settings.IsNetworkMode())
-        m_link->StartLink(TCommLinkSeam::LinkStart::TcpServer, QString(), m_settings.WorkPort);
+        m_link->StartLink(LinkNetwork, QString(), m_settings.WorkPort);
     else if (m_settings.Is485Mode())
-        m_link->StartLink(TCommLinkSeam::LinkStart::Serial485, m_settings.CommParam01, m_settings.BaudRate());
+        m_link->StartLink(LinkRs485, m_settings.CommParam01, m_settings.BaudRate());
     else
-        m_link->StartLink(TCommLinkSeam::LinkStart::Serial232, m_settings.CommParam01, m_settings.BaudRate());
+        m_link->StartLink(LinkSerial, m_settings.CommParam01, m_settings.BaudRate());
 }
 
 // ---------------------------------------------------------------- cards
@@ -861,7 +862,7 @@ void TfrmMain::LoadCards()
         // The card object first, so its node and screen panel can be made
         // from it.
         TFIXModem *made = m_project.Cards.Append(TFIXModem::Create(
-            lkSerial, card.Name, panelName, line.IpAddress, line.InnerCode, line.MacAddress, line.ProgramFile,
+            LinkSerial, card.Name, panelName, line.IpAddress, line.InnerCode, line.MacAddress, line.ProgramFile,
             m_project.Cards.Count() + 1, line.Width, line.Height, 56, versionOk ? version : -1, 5, 8));
         treeAddCard(made);
         if (!line.ProgramFile.isEmpty())

@@ -6,6 +6,7 @@
 #include "signstudio/app/appsettings.h"
 #include "signstudio/app/debuglog.h"
 #include "signstudio/app/outsideprograms.h"
+#include "signstudio/comm/linkhost.h"
 #include "signstudio/model/modelui.h"
 #include "signstudio/model/playbillfiles.h"
 #include "signstudio/model/project.h"
@@ -87,6 +88,9 @@ public:
     QLabel *StatusPanel(int index) const;
     QString StatusText(int index) const;
     void SetStatusText(int index, const QString &text);
+    // Status panel 3: what became of the link, worded again after a
+    // language switch.
+    void ShowLinkEvent(const LinkEvent &event);
     // Status-bar panel 4: tips and warnings of all commands.
     void ShowTip(const QString &text) { SetStatusText(4, text); }
 
@@ -224,6 +228,7 @@ private:
     QWidget *m_sBoxMain = nullptr;
     QWidget *m_pnBmpList = nullptr;
     QList<QLabel *> m_statusPanels;
+    LinkEvent m_linkEvent;
     QProgressBar *m_progress = nullptr;
 
     bool m_firstShowDone = false;

@@ -7,23 +7,15 @@
 #include "signstudio/comm/tcpcardhandle.h"
 #include "signstudio/comm/tcplink.h"
 #include "signstudio/comm/udplink.h"
-#include "signstudio/lang/langtext.h"
 #include "signstudio/model/cardlist.h"
 
-#include <QThread>
 
-namespace {
-QString Text3(const char *key)
-{
-    return LangText(3, QLatin1String(key));
-}
-} // namespace
 
 CardLinks::CardLinks(TCardList &cards, LinkHost &host, LinkInterface *serial, UdpSender *udp,
                      QObject *parent)
     : QObject(parent), m_cards(cards), m_host(host), m_serial(serial), m_udp(udp)
 {
-    Wait = [](int ms) { QThread::msleep(ulong(ms)); };
+    Defer = [this](int ms, std::function<void()> then) { QTimer::singleShot(ms, this, std::move(then)); };
     Now = [] { return QDateTime::currentDateTime(); };
     MacLookup = [](const QString &ip) { return MacOf(ip); };
     ListenAddress = QHostAddress(QHostAddress::AnyIPv4);
@@ -59,54 +51,55 @@ CardLinks::~CardLinks()
     m_handles.clear();
 }
 
-CardLinks::Mode CardLinks::ModeOf(const QString &commMode)
+LinkKind CardLinks::CurrentMode() const
 {
-    if (commMode == QLatin1String("485"))
-        return Mode::Rs485;
-    if (commMode == Text3("comm_param_network"))
-        return Mode::Network;
-    if (commMode == Text3("comm_param_serial_port"))
-        return Mode::Serial;
-    return Mode::Other;
+    return m_host.CommMode();
 }
 
-CardLinks::Mode CardLinks::CurrentMode() const
-{
-    return ModeOf(m_host.CommMode());
-}
-
-bool CardLinks::OpenSerial(SerialMode mode, const QString &portName, int baudRate)
+// Close (80 ms), set the port, 80 ms, open, 150 ms, then report: each wait
+// a timer of its own, the window runs meanwhile.
+void CardLinks::OpenSerial(SerialMode mode, const QString &portName, int baudRate)
 {
     if (baudRate <= 0)
         baudRate = DefaultBaudRate;
     const QString port = portName.trimmed();
+    const quint64 step = ++m_serialStep;
+    auto configureAndOpen = [this, mode, port, baudRate, step] {
+        if (step != m_serialStep)
+            return;
+        if (auto *serial = qobject_cast<SerialLink *>(m_serial)) {
+            serial->SetPortName(port);
+            serial->SetBaudRate(baudRate);
+        }
+        Defer(80, [this, mode, port, baudRate, step] {
+            if (step != m_serialStep)
+                return;
+            const bool opened = m_serial->Open();
+            Defer(150, [this, mode, port, baudRate, step, opened] {
+                if (step != m_serialStep)
+                    return;
+                if (!opened) {
+                    m_host.LinkChanged({LinkEvent::Kind::SerialOpenFailed, port, baudRate});
+                    emit SerialOpenFinished(false);
+                    return;
+                }
+                tOnOffLine.stop();
+                m_baudRate = baudRate;
+                m_host.LinkChanged({LinkEvent::Kind::SerialOpened, port, baudRate});
+                if (mode == SerialMode::Rs232)
+                    SendIdentify(LinkSerial);
+                else
+                    emit Rs485Opened();
+                emit SerialOpenFinished(true);
+            });
+        });
+    };
     if (m_serial->IsOpen()) {
         m_serial->Close();
-        Wait(80);
+        Defer(80, configureAndOpen);
+    } else {
+        configureAndOpen();
     }
-    if (auto *serial = qobject_cast<SerialLink *>(m_serial)) {
-        serial->SetPortName(port);
-        serial->SetBaudRate(baudRate);
-    }
-    Wait(80);
-    const bool opened = m_serial->Open();
-    Wait(150);
-    const QString serialText = Text3("comm_param_serial_port");
-    if (!opened) {
-        m_host.ShowStatus(3, serialText + QLatin1Char('[') + port + QLatin1Char(']')
-                                 + Text3("action_open_failed"));
-        return false;
-    }
-    tOnOffLine.stop();
-    m_baudRate = baudRate;
-    m_host.ShowStatus(3, serialText + QLatin1Char('[') + port + QLatin1Char(']')
-                             + Text3("comm_param_baud_rate") + QLatin1Char('[')
-                             + QString::number(baudRate) + QLatin1Char(']'));
-    if (mode == SerialMode::Rs232)
-        SendIdentify(0);
-    else
-        emit Rs485Opened();
-    return true;
 }
 
 void CardLinks::CloseSerial()
@@ -120,24 +113,25 @@ bool CardLinks::SerialOpen() const
     return m_serial->IsOpen();
 }
 
-bool CardLinks::OpenServer(int port)
+void CardLinks::OpenServer(int port)
 {
     if (m_server.IsListening())
-        return true;
+        return;
     if (port <= 0 || port > 65535)
         port = DefaultServerPort;
     m_server.Close();
-    Wait(100);
-    if (!m_server.Listen(quint16(port), ListenAddress)) {
-        m_host.ShowStatus(3, Text3("warn_comm_network_open_fail"));
-        return false;
-    }
-    tOnOffLine.start();
-    m_serverPort = port;
-    m_host.StoreServerPort(port);
-    m_host.ShowStatus(3, Text3("comm_param_network") + QLatin1Char(' ') + Text3("comm_param_port")
-                             + QLatin1Char('[') + QString::number(port) + QLatin1Char(']'));
-    return true;
+    Defer(100, [this, port] {
+        if (m_server.IsListening())
+            return;
+        if (!m_server.Listen(quint16(port), ListenAddress)) {
+            m_host.LinkChanged({LinkEvent::Kind::ServerFailed, QString(), port});
+            return;
+        }
+        tOnOffLine.start();
+        m_serverPort = port;
+        m_host.StoreServerPort(port);
+        m_host.LinkChanged({LinkEvent::Kind::ServerListening, QString(), port});
+    });
 }
 
 void CardLinks::CloseServer()
@@ -146,17 +140,16 @@ void CardLinks::CloseServer()
         m_server.Close();
 }
 
-void CardLinks::StartLink(Mode mode, const QString &port, int number)
+void CardLinks::StartLink(LinkKind mode, const QString &port, int number)
 {
     switch (mode) {
-    case Mode::Serial:
+    case LinkSerial:
         OpenSerial(SerialMode::Rs232, port, number > 0 ? number : DefaultBaudRate);
         break;
-    case Mode::Rs485:
+    case LinkRs485:
         OpenSerial(SerialMode::Rs485, port, number > 0 ? number : DefaultBaudRate);
         break;
-    case Mode::Network:
-    case Mode::Other:
+    case LinkNetwork:
         OpenServer(number > 0 ? number : DefaultServerPort);
         break;
     }
@@ -166,17 +159,17 @@ bool CardLinks::WriteToCard(TFIXModem *card, const QByteArray &bytes)
 {
     if (!card)
         return false;
-    if (card->LinkKind == 0 || card->LinkKind == 1)
+    if (card->LinkKind == LinkSerial || card->LinkKind == LinkRs485)
         return m_serial->IsOpen() && m_serial->Write(bytes);
     return card->WriteToSocket(bytes);
 }
 
 void CardLinks::SendIdentify(int linkKind, TcpLink *socket)
 {
-    if (linkKind == 0) {
+    if (linkKind == LinkSerial) {
         if (m_serial->IsOpen())
             m_serial->Write(BuildIdentifyFrame());
-    } else if (linkKind == 2 && socket) {
+    } else if (linkKind == LinkNetwork && socket) {
         socket->Write(BuildIdentifyFrame());
     }
 }
@@ -185,8 +178,13 @@ void CardLinks::BindUdp(const QString &localIp)
 {
     if (auto *udp = qobject_cast<UdpLink *>(m_udp)) {
         udp->Unbind();
-        Wait(50);
-        udp->Bind(localIp); // errors ignored: the socket stays unbound
+        const quint64 step = ++m_udpStep;
+        Defer(50, [this, localIp, step] {
+            if (step != m_udpStep)
+                return;
+            if (auto *udp = qobject_cast<UdpLink *>(m_udp))
+                udp->Bind(localIp); // errors ignored: the socket stays unbound
+        });
     }
 }
 
@@ -200,7 +198,7 @@ void CardLinks::RestartOnlineTimerAfterSearch()
 void CardLinks::OnOnlineTimer()
 {
     const QDateTime now = Now();
-    const TOnlineTick tick = OnlineTick(m_cards, CurrentMode() == Mode::Network, m_host.SearchRunning(),
+    const TOnlineTick tick = OnlineTick(m_cards, CurrentMode() == LinkNetwork, m_host.SearchRunning(),
                                         m_host.GroupSendRunning(), now);
     if (!tick.Applied)
         return;
@@ -212,9 +210,9 @@ void CardLinks::OnOnlineTimer()
     images.reserve(m_cards.Count());
     int i = 0;
     for (const auto &card : m_cards) {
-        int image = i < tick.Images.size() ? tick.Images.at(i).second : 1;
+        int image = i < tick.Images.size() ? tick.Images.at(i).second : int(ciOffline);
         if (!card->Online || !card->Socket)
-            image = 1;
+            image = ciOffline;
         images.append({card->Name, image});
         ++i;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signstudio/comm/cardserver.h"
+#include "signstudio/comm/codec/commandcodes.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,7 +27,6 @@ class CardLinks : public QObject
 {
     Q_OBJECT
 public:
-    enum class Mode { Serial, Rs485, Network, Other };
     enum class SerialMode { Rs232, Rs485 };
 
     static constexpr int OnlineDesignIntervalMs = 6000;
@@ -42,25 +42,29 @@ public:
               UdpSender *udp = nullptr, QObject *parent = nullptr);
     ~CardLinks() override;
 
-    // The mode named by the CommMode text in the current language.
-    static Mode ModeOf(const QString &commMode);
-    Mode CurrentMode() const;
+    LinkKind CurrentMode() const;
 
     // Fixed waits of the link start-up (80/80/150 ms serial, 100 ms server,
-    // 50 ms UDP). Tests replace the function to record them.
-    std::function<void(int ms)> Wait;
+    // 50 ms UDP), as single-shot timers so the window never freezes. Tests
+    // replace the function to record them and run the step at once.
+    std::function<void(int ms, std::function<void()> then)> Defer;
     std::function<QDateTime()> Now;
     std::function<QString(const QString &ip)> MacLookup;
     // Address the server listens on: all IPv4 addresses by default.
     QHostAddress ListenAddress;
 
-    bool OpenSerial(SerialMode mode, const QString &portName, int baudRate);
+    // Opens the serial port after its waits; the outcome comes as a
+    // LinkChanged event and SerialOpenFinished. A second call during the
+    // waits replaces the first.
+    void OpenSerial(SerialMode mode, const QString &portName, int baudRate);
     void CloseSerial();
     bool SerialOpen() const;
     int BaudRate() const { return m_baudRate; }
     LinkInterface *Serial() const { return m_serial; }
 
-    bool OpenServer(int port);
+    // Starts the TCP server after its wait (at once when it is listening
+    // already); the outcome comes as a LinkChanged event.
+    void OpenServer(int port);
     void CloseServer();
     bool ServerActive() const { return m_server.IsListening(); }
     int ServerPort() const { return m_serverPort; }
@@ -68,7 +72,7 @@ public:
 
     // Starts the link of the communication mode (the last step of the
     // start-up): serial port for RS-232 or RS-485, else the TCP server.
-    void StartLink(Mode mode, const QString &port, int number);
+    void StartLink(LinkKind mode, const QString &port, int number);
 
     // linkKind 0 or 1: the serial port; 2: the card's socket. A failed
     // socket write takes the card offline.
@@ -92,6 +96,8 @@ public:
     std::shared_ptr<TcpCardHandle> HandleOf(TcpLink *link);
 
 signals:
+    // The serial port opened (true) or failed to open (false).
+    void SerialOpenFinished(bool opened);
     // A serial burst, for the serial reply handling.
     void SerialReceived(const QByteArray &bytes);
     // The RS-485 bus was opened: the bus search should start.
@@ -110,4 +116,8 @@ private:
     QHash<TcpLink *, std::shared_ptr<TcpCardHandle>> m_handles;
     int m_baudRate = DefaultBaudRate;
     int m_serverPort = DefaultServerPort;
+    // Steps of a serial open or UDP bind in progress; a newer one makes
+    // the older steps stale.
+    quint64 m_serialStep = 0;
+    quint64 m_udpStep = 0;
 };

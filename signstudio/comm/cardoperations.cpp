@@ -30,13 +30,13 @@ void CardOperations::WriteShort(TFIXModem *card, const QByteArray &frame, const 
 {
     card->LastPacketId = packetIdText;
     LinkInterface *serial = m_links.Serial();
-    if (m_links.CurrentMode() == CardLinks::Mode::Rs485) {
+    if (m_links.CurrentMode() == LinkRs485) {
         const CodecResult<QByteArray> enveloped = EncodeForLink(frame, 1, card->InnerCode);
         if (enveloped && serial->IsOpen())
             serial->Write(enveloped.Value);
         return;
     }
-    if (card->LinkKind == 0 || card->LinkKind == 1) {
+    if (card->LinkKind == LinkSerial || card->LinkKind == LinkRs485) {
         if (serial->IsOpen())
             serial->Write(frame);
     } else if (card->Socket) {
@@ -90,7 +90,7 @@ void CardOperations::actScreenParam()
     LinkInterface *serial = m_links.Serial();
     if (!serial->IsOpen())
         return;
-    if (m_links.CurrentMode() == CardLinks::Mode::Rs485) {
+    if (m_links.CurrentMode() == LinkRs485) {
         const CodecResult<QByteArray> enveloped = EncodeForLink(frame, 1, card->InnerCode);
         if (enveloped)
             serial->Write(enveloped.Value);
@@ -113,7 +113,7 @@ CardOperations::ParamWindowRequest CardOperations::CheckCmmParaSet()
     if (!card)
         return request; // a selected card that is not in the list: nothing happens
     const bool online = m_host.CardNodeImage(name) > 1;
-    const bool network = m_links.CurrentMode() == CardLinks::Mode::Network;
+    const bool network = m_links.CurrentMode() == LinkNetwork;
     request.CardName = name;
     request.NoCardSelected = !online;
     if (network && online && card->FirmwareVersion < 54) {

@@ -5,7 +5,20 @@
 #include <QSize>
 #include <QString>
 
+#include "signstudio/comm/codec/commandcodes.h"
+
 class TFIXModem;
+
+// What became of a link, for the status bar; the window words it in the
+// current language (and words it again after a language switch).
+struct LinkEvent
+{
+    enum class Kind { None, SerialOpened, SerialOpenFailed, ServerListening, ServerFailed };
+    Kind What = Kind::None;
+    QString Port;    // serial device
+    int Number = 0;  // baud rate, or the TCP port
+    friend bool operator==(const LinkEvent &, const LinkEvent &) = default;
+};
 
 // What the card links need from the main window: settings, the status bar,
 // message boxes and the card nodes of the object tree. The main window
@@ -16,13 +29,16 @@ public:
     virtual ~LinkHost() = default;
 
     // Settings held by the window (written to SetCfg.ini at exit).
-    virtual QString CommMode() const = 0;
+    // The communication mode: network, serial port or RS-485 bus.
+    virtual LinkKind CommMode() const = 0;
     virtual int PollTime() const = 0;      // already clamped to 30..999
     virtual int NetDelayTime() const = 0;  // ms
     virtual bool IsShowMulNetCard() const = 0;
     // The server port in use became port: CommParam02 := its text.
     virtual void StoreServerPort(int port) = 0;
 
+    // A link opened, or failed to (status panel 3).
+    virtual void LinkChanged(const LinkEvent &event) = 0;
     virtual void ShowStatus(int panel, const QString &text) = 0;
     virtual void ShowMessageBox(const QString &text) = 0;
 

@@ -46,7 +46,7 @@ void UploadConversation::HandleSocketRead(TcpLink *link, const QByteArray &bytes
         }
         owner->Touch(now);
         const int code = CardFrameCommand(frame);
-        if (frame.size() > 35 && (code == 0x51 || code == 0xF1 || code == 0xF2))
+        if (frame.size() > 35 && (code == RplParamsA || code == RplParamsWritten || code == RplParamsB))
             HandleParamReply(owner, frame, 0);
         else
             HandleReply(owner, frame);
@@ -61,7 +61,7 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
     const int code = CardFrameCommand(frame);
     if ((code != RplInnerCode && code != RplMaterialUpload && code != RplHeartbeat)
         || !EndsWithTrailer(frame)) {
-        m_links.SendIdentify(2, link);
+        m_links.SendIdentify(LinkNetwork, link);
         return Registration::Refused;
     }
     const CodecResult<CardIdentity> parsed = ParseCardIdentity(frame, 0);
@@ -69,7 +69,7 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
         return Registration::Abandon;
     const CardIdentity &id = parsed.Value;
     if (!id.VersionValid) {
-        m_links.SendIdentify(2, link);
+        m_links.SendIdentify(LinkNetwork, link);
         return Registration::Refused;
     }
     emit BaseIntervalReported(id.PaceDigit * 15);
@@ -118,7 +118,7 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
     m_links.Server().MarkRegistered(link);
     ++m_registrations;
     if (nodeShown) {
-        m_host.SetCardNodeImage(cardName, 2);
+        m_host.SetCardNodeImage(cardName, ciOnline);
         m_host.ShowCardSelected(owner);
         if (sizeChanged)
             m_host.ResizeCardScreen(owner);

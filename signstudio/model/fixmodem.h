@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signstudio/comm/codec/commandcodes.h"
 #include "signstudio/model/packsendprogram.h"
 #include "signstudio/model/sendfdrcontent.h"
 
@@ -12,9 +13,6 @@
 
 class TCardLink;
 struct CardIdentity;
-
-// Link kinds of a card.
-enum TLinkKind { lkSerial = 0, lkRs485 = 1, lkNetwork = 2 };
 
 // State images of a card's tree node.
 enum TCardImage { ciOffline = 1, ciOnline = 2, ciSent = 3 };
@@ -39,7 +37,7 @@ inline constexpr const char kUnsetInnerCode[] = "255_255_255_255_255_255_255_255
 class TFIXModem
 {
 public:
-    int LinkKind = lkSerial;
+    int LinkKind = LinkSerial;      // a LinkKind
     QString IpAddress;
     QString InnerCode;
     QString MacAddress;

@@ -161,15 +161,16 @@ void TestLinkE2E::commandsOnSerialLine()
     Rig rig;
     TCardList &cards = rig.Cards;
     FakeHost host(cards);
-    host.Mode = LangText(3, QStringLiteral("comm_param_serial_port"));
+    host.Mode = LinkSerial;
     CardLinks links(cards, host); // the real serial port
-    links.Wait = [](int) {};
+    links.Defer = [](int, std::function<void()> then) { then(); };
     VirtualCard card(Profile());
     const QString path = card.OpenPty(false);
     QVERIFY(!path.isEmpty());
     QSignalSpy frames(&card, &VirtualCard::FrameReceived);
     QSignalSpy serialIn(&links, &CardLinks::SerialReceived);
-    QVERIFY(links.OpenSerial(CardLinks::SerialMode::Rs232, path, 9600));
+    links.OpenSerial(CardLinks::SerialMode::Rs232, path, 9600);
+    QVERIFY(links.SerialOpen());
     // The identify written at open is answered with the card's identity.
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 3000);
     QCOMPARE(frames.first().first().toInt(), 0x71);
@@ -206,16 +207,17 @@ void TestLinkE2E::commandsOnBusReachOnlyTheAddressedCard()
     Rig rig;
     TCardList &cards = rig.Cards;
     FakeHost host(cards);
-    host.Mode = QStringLiteral("485");
+    host.Mode = LinkRs485;
     CardLinks links(cards, host);
-    links.Wait = [](int) {};
+    links.Defer = [](int, std::function<void()> then) { then(); };
     VirtualCard first(Profile(0));
     VirtualCard second(Profile(1));
     const QString path = first.OpenPty(true);
     QVERIFY(!path.isEmpty());
     second.AttachToBus(first.Bus());
     QSignalSpy busOpened(&links, &CardLinks::Rs485Opened);
-    QVERIFY(links.OpenSerial(CardLinks::SerialMode::Rs485, path, 115200));
+    links.OpenSerial(CardLinks::SerialMode::Rs485, path, 115200);
+    QVERIFY(links.SerialOpen());
     QCOMPARE(busOpened.count(), 1);
     for (VirtualCard *vc : {&first, &second}) {
         const QString name = vc->Profile().InnerCodeText();
@@ -269,7 +271,7 @@ void TestLinkE2E::commandsByteExact()
     TCardList &cards = rig.Cards;
     FakeHost host(cards);
     CardLinks links(cards, host); // the real serial port
-    links.Wait = [](int) {};
+    links.Defer = [](int, std::function<void()> then) { then(); };
     links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
     UploadConversation conversation(cards, host, links);
     CardOperations ops(cards, host, links);
@@ -277,7 +279,7 @@ void TestLinkE2E::commandsByteExact()
     std::unique_ptr<QTcpSocket> client;
     QByteArray got;
     if (link == QLatin1String("tcp")) {
-        host.Mode = LangText(3, QStringLiteral("comm_param_network"));
+        host.Mode = LinkNetwork;
         QVERIFY(links.Server().Listen(0, QHostAddress::LocalHost));
         client = std::make_unique<QTcpSocket>();
         client->connectToHost(QHostAddress::LocalHost, links.Server().Port());
@@ -295,9 +297,10 @@ void TestLinkE2E::commandsByteExact()
     } else {
         QVERIFY(pty.IsValid());
         const bool bus = link == QLatin1String("485");
-        host.Mode = bus ? QStringLiteral("485") : LangText(3, QStringLiteral("comm_param_serial_port"));
-        QVERIFY(links.OpenSerial(bus ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232,
-                                 pty.SlavePath(), 9600));
+        host.Mode = bus ? LinkRs485 : LinkSerial;
+        links.OpenSerial(bus ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232,
+                                 pty.SlavePath(), 9600);
+    QVERIFY(links.SerialOpen());
         if (!bus)
             QCOMPARE(pty.ReadMaster(2000), CardWire::IdentifyFrame);
         cards.Append(TFIXModem::Create(bus ? 1 : 0, QStringLiteral("Line"), QString(), QString(),
@@ -319,9 +322,10 @@ void TestLinkE2E::takenPortMovesServerUp()
     rig.Links.ListenAddress = QHostAddress(QHostAddress::AnyIPv4);
     const quint16 port = FindFreePort(CardLinks::DefaultServerPort);
     QCOMPARE(port, quint16(8901));
-    QVERIFY(rig.Links.OpenServer(port));
+    rig.Links.OpenServer(port);
+    QVERIFY(rig.Links.ServerActive());
     QCOMPARE(rig.Host.StoredPort, 8901);
-    QCOMPARE(rig.Host.Status.value(3), QStringLiteral("Network Port[8901]"));
+    QCOMPARE(rig.Host.Events.value(0), (LinkEvent{LinkEvent::Kind::ServerListening, QString(), 8901}));
     VirtualCard card(Profile());
     QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), 8901));
     QTRY_VERIFY_WITH_TIMEOUT(rig.Cards.Count() == 1 && rig.Cards.At(0)->Online, 5000);

@@ -62,7 +62,7 @@ void TestLinkWindowE2E::networkCardAppearsOnlineInTree()
     window->SetCommLink(&link);
     window->SetLanguage(2);
     window->FirstShow();
-    QVERIFY(link.Links()->ServerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(link.Links()->ServerActive(), 2000);
     const int port = link.Links()->ServerPort();
     QCOMPARE(window->Settings().CommParam02, QString::number(port));
     QCOMPARE(window->StatusText(3), QStringLiteral("Network Port[%1]").arg(port));
@@ -114,7 +114,7 @@ void TestLinkWindowE2E::sendActionDeliversPlaybill()
     window->SetCommLink(&link);
     window->SetLanguage(2);
     window->FirstShow();
-    QVERIFY(link.Links()->ServerActive());
+    QTRY_VERIFY_WITH_TIMEOUT(link.Links()->ServerActive(), 2000);
 
     CardProfile profile;
     profile.Width = 64;

@@ -49,7 +49,7 @@ struct Side
 
     Side()
     {
-        Links.Wait = [](int) {};
+        Links.Defer = [](int, std::function<void()> then) { then(); };
         Links.MacLookup = [](const QString &) { return QStringLiteral("0:1:2:3:4:5"); };
         Links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
     }
@@ -197,7 +197,7 @@ void TestSendE2E::tcp()
     QFETCH(QString, outcome);
     QFETCH(QString, tip);
     Side side;
-    side.LinkHost.Mode = T("comm_param_network");
+    side.LinkHost.Mode = LinkNetwork;
     QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
     card.SetReconnectInterval(60000);
@@ -248,11 +248,12 @@ void TestSendE2E::tcp()
 void TestSendE2E::serialLine()
 {
     Side side;
-    side.LinkHost.Mode = T("comm_param_serial_port");
+    side.LinkHost.Mode = LinkSerial;
     VirtualCard card(Profile());
     const QString path = card.OpenPty(false);
     QVERIFY(!path.isEmpty());
-    QVERIFY(side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200));
+    side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+    QVERIFY(side.Links.SerialOpen());
     TFIXModem *c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
     side.AddNode(c->Name);
     side.Host.Selected = 0;
@@ -276,7 +277,7 @@ void TestSendE2E::serialLine()
 void TestSendE2E::busWithTwoCards()
 {
     Side side;
-    side.LinkHost.Mode = QStringLiteral("485");
+    side.LinkHost.Mode = LinkRs485;
     side.Host.Rs485 = true;
     side.Host.SendAll = true;
     side.Host.Delay = 50;
@@ -289,7 +290,8 @@ void TestSendE2E::busWithTwoCards()
     second.AttachToBus(&bus);
     second.Faults().DropMaterialNo = 1;
     second.Faults().DropPacketNo = 2;
-    QVERIFY(side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200));
+    side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
+    QVERIFY(side.Links.SerialOpen());
     QList<QList<Side::Expected>> expected;
     int n = 0;
     for (VirtualCard *vc : {&first, &second}) {

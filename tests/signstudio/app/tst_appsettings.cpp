@@ -2,6 +2,7 @@
 
 #include "common/base/inifile.h"
 #include "signstudio/app/appsettings.h"
+#include "signstudio/lang/langtext.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,6 +31,7 @@ const QString Folder = QStringLiteral("/opt/signstudio/");
 
 void TestAppSettings::defaultsWrittenInOrder()
 {
+    SetLanguage(true, 2); // the labels are written in the current language
     IniFile ini;
     TAppSettings s;
     s.Read(ini, QStringLiteral("192.168.1.20"));
@@ -41,7 +43,6 @@ void TestAppSettings::defaultsWrittenInOrder()
     QVERIFY(!s.IsSendAll);
     QVERIFY(!s.IsShowTips);
     QCOMPARE(s.ServerIP, QString("192.168.1.20"));
-    s.RelabelCommMode(QStringLiteral("Network"), QStringLiteral("Serial Port"));
     QVERIFY(s.IsNetworkMode());
     QCOMPARE(s.WorkPortStart(), 8900);
     s.SetWorkPort(8900);
@@ -51,6 +52,7 @@ void TestAppSettings::defaultsWrittenInOrder()
 
 void TestAppSettings::roundTripKeepsEverything()
 {
+    SetLanguage(true, 2); // the labels are written in the current language
     const QByteArray in = readFile(QStringLiteral(SIGN_TEST_DATA_DIR "/setcfg_roundtrip/in.ini"));
     QVERIFY(!in.isEmpty());
     IniFile ini = iniFrom(in);
@@ -68,8 +70,7 @@ void TestAppSettings::roundTripKeepsEverything()
     QCOMPARE(s.ServerIP, QString("10.0.0.7"));
 
     // "COM1" with the mode "Network" is a serial port.
-    s.RelabelCommMode(QStringLiteral("Network"), QStringLiteral("Serial Port"));
-    QCOMPARE(s.CommMode, QString("Serial Port"));
+    QCOMPARE(s.CommMode, LinkSerial);
     QVERIFY(!s.IsNetworkMode());
     QCOMPARE(s.WorkPortStart(), 8900);
     s.SetWorkPort(8900);
@@ -213,30 +214,36 @@ void TestAppSettings::commMode_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("param01");
     QTest::addColumn<QString>("param02");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("workPortStart");
-    QTest::newRow("empty") << "" << "" << "" << "Network" << 8900;
-    QTest::newRow("server side label") << "network<server-side>" << "" << "9000" << "Network" << 9000;
-    QTest::newRow("COM1 with Network") << "Network" << "COM1" << "9600" << "Serial Port" << 8900;
-    QTest::newRow("485 kept") << "485" << "/dev/ttyUSB0" << "9600" << "485" << 8900;
-    QTest::newRow("485 without port") << "485" << "" << "8901" << "Network" << 8901;
-    QTest::newRow("port not a number") << "Network" << "" << "abc" << "Network" << 8900;
-    QTest::newRow("Chinese label") << QString::fromUtf8("网络") << "" << "" << "Network" << 8900;
+    QTest::newRow("empty") << "" << "" << "" << int(LinkNetwork) << "Network" << 8900;
+    QTest::newRow("server side label") << "network<server-side>" << "" << "9000" << int(LinkNetwork) << "Network"
+                                       << 9000;
+    QTest::newRow("COM1 with Network") << "Network" << "COM1" << "9600" << int(LinkSerial) << "Serial Port" << 8900;
+    QTest::newRow("485 kept") << "485" << "/dev/ttyUSB0" << "9600" << int(LinkRs485) << "485" << 8900;
+    QTest::newRow("485 without port") << "485" << "" << "8901" << int(LinkNetwork) << "Network" << 8901;
+    QTest::newRow("port not a number") << "Network" << "" << "abc" << int(LinkNetwork) << "Network" << 8900;
+    QTest::newRow("Chinese label") << QString::fromUtf8("网络") << "" << "" << int(LinkNetwork) << "Network" << 8900;
+    QTest::newRow("Chinese serial label") << QString::fromUtf8("串口") << "/dev/ttyS0" << "" << int(LinkSerial)
+                                          << "Serial Port" << 8900;
 }
 
 void TestAppSettings::commMode()
 {
+    SetLanguage(true, 2); // the labels are written in the current language
     QFETCH(QString, mode);
     QFETCH(QString, param01);
     QFETCH(QString, param02);
+    QFETCH(int, kind);
     QFETCH(QString, label);
     QFETCH(int, workPortStart);
     TAppSettings s;
-    s.CommMode = mode;
     s.CommParam01 = param01;
     s.CommParam02 = param02;
-    s.RelabelCommMode("Network", "Serial Port", "network<server-side>");
-    QCOMPARE(s.CommMode, label);
+    s.CommMode = TAppSettings::CommModeOf(param01, mode);
+    QCOMPARE(int(s.CommMode), kind);
+    QCOMPARE(TAppSettings::CommModeLabel(s.CommMode), label);
     QCOMPARE(s.WorkPortStart(), workPortStart);
     s.SetWorkPort(workPortStart + 1);
     if (s.IsNetworkMode())

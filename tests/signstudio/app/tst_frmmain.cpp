@@ -38,9 +38,9 @@ public:
         return segmentOk;
     }
     void SendNetConfig(const QString &ip, const QString &) override { calls << "SendNetConfig " + ip; }
-    void StartLink(LinkStart kind, const QString &port, int number) override
+    void StartLink(LinkKind kind, const QString &port, int number) override
     {
-        const char *k = kind == LinkStart::TcpServer ? "tcp" : kind == LinkStart::Serial485 ? "485" : "232";
+        const char *k = kind == LinkNetwork ? "tcp" : kind == LinkRs485 ? "485" : "232";
         calls << QStringLiteral("StartLink %1 %2 %3").arg(QLatin1String(k), port).arg(number);
     }
     void SendCloseNotices() override { calls << "SendCloseNotices"; }
@@ -173,7 +173,7 @@ void TestMainWindow::startupReadsCardsAndWritesBack()
         QCOMPARE(tree(*w)->topLevelItemCount(), 2);
         QCOMPARE(w->Settings().PollTime, 30);
         // "COM1" with the mode "Network" starts the serial port.
-        QCOMPARE(w->Settings().CommMode, QString("Serial Port"));
+        QCOMPARE(w->Settings().CommMode, LinkSerial);
         QVERIFY(fx.link.calls.contains("StartLink 232 COM1 9600"));
         // Serial mode: no segment check even for a new card with IP and MAC.
         QVERIFY(!fx.link.calls.join(' ').contains("CheckCardSegment"));
@@ -429,7 +429,7 @@ void TestMainWindow::workPortMovesUp()
     {
         auto w = fx.start();
         QCOMPARE(w->Settings().WorkPort, 8901);
-        QCOMPARE(w->Settings().CommMode, QString("Network"));
+        QCOMPARE(w->Settings().CommMode, LinkNetwork);
         QVERIFY(fx.link.calls.contains("StartLink tcp  8901"));
     }
     QCOMPARE(fx.ini().ReadString("CommSet", "CommParam02"), QString("8901"));
@@ -468,8 +468,8 @@ void TestMainWindow::languageSwitch()
         QCOMPARE(w->Action("actFile")->menu()->title(), QString::fromUtf8("文件(&F)"));
         QVERIFY(w->windowTitle().endsWith("V2.23"));
         QVERIFY(w->windowTitle() != QString("TARVO Edit Softwear V2.23"));
-        QVERIFY(w->Settings().CommMode != QString("Network"));
-        QCOMPARE(w->StatusText(3), w->Settings().CommMode);
+        // The link's panel follows the language.
+        QCOMPARE(w->StatusText(3), QString::fromUtf8("网络"));
         w->Action("actTraditionalChn")->trigger();
         QCOMPARE(w->Action("actInsertPrg")->text(), QString::fromUtf8("打開"));
     }

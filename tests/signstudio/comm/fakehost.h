@@ -15,7 +15,8 @@ class FakeHost : public LinkHost
 public:
     explicit FakeHost(TCardList &cards) : m_cards(cards) {}
 
-    QString CommMode() const override { return Mode; }
+    LinkKind CommMode() const override { return Mode; }
+    void LinkChanged(const LinkEvent &event) override { Events.append(event); }
     int PollTime() const override { return Poll; }
     int NetDelayTime() const override { return 100; }
     bool IsShowMulNetCard() const override { return ShowNetCards; }
@@ -33,7 +34,8 @@ public:
     bool SearchRunning() const override { return Searching; }
     bool GroupSendRunning() const override { return GroupSending; }
 
-    QString Mode;
+    LinkKind Mode = LinkNetwork;
+    QList<LinkEvent> Events;
     int Poll = 30;
     bool ShowNetCards = false;
     int StoredPort = 0;

@@ -11,10 +11,13 @@ Rig::Rig()
     SetPacketIdGenerator([] { return quint32(0x12345); });
     Clock = FixedNow();
     Links.Now = [this] { return Clock; };
-    Links.Wait = [this](int ms) { Waits.append(ms); };
+    Links.Defer = [this](int ms, std::function<void()> then) {
+        Waits.append(ms);
+        then();
+    };
     Links.MacLookup = [](const QString &) { return QStringLiteral("0:26:158:10:171:255"); };
     Links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
-    Host.Mode = LangText(3, QStringLiteral("comm_param_network"));
+    Host.Mode = LinkNetwork;
 }
 
 TFIXModem *Rig::AddCard(const QString &name, const QString &innerCode, int linkKind, int width, int height,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "signstudio/comm/cardlinks.h"
-#include "signstudio/comm/fakelink.h"
+#include "tests/signstudio/comm/fakelink.h"
 #include "signstudio/comm/uploadconversation.h"
 #include "signstudio/model/cardlink.h"
 #include "signstudio/model/cardlist.h"

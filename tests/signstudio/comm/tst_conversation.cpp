@@ -281,25 +281,25 @@ void TestConversation::silenceShowsOfflineAtTick()
 
 void TestConversation::onlineTimerGates_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("searching");
     QTest::addColumn<bool>("groupSending");
     QTest::addColumn<bool>("applied");
-    QTest::newRow("network") << "Network" << false << false << true;
-    QTest::newRow("serial mode") << "Serial Port" << false << false << false;
-    QTest::newRow("bus") << "485" << false << false << false;
-    QTest::newRow("searching") << "Network" << true << false << false;
-    QTest::newRow("group send") << "Network" << false << true << false;
+    QTest::newRow("network") << int(LinkNetwork) << false << false << true;
+    QTest::newRow("serial mode") << int(LinkSerial) << false << false << false;
+    QTest::newRow("bus") << int(LinkRs485) << false << false << false;
+    QTest::newRow("searching") << int(LinkNetwork) << true << false << false;
+    QTest::newRow("group send") << int(LinkNetwork) << false << true << false;
 }
 
 void TestConversation::onlineTimerGates()
 {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(bool, searching);
     QFETCH(bool, groupSending);
     QFETCH(bool, applied);
     Rig rig;
-    rig.Host.Mode = mode;
+    rig.Host.Mode = LinkKind(mode);
     rig.Host.Searching = searching;
     rig.Host.GroupSending = groupSending;
     rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), 2);

@@ -13,7 +13,7 @@ struct DispatchRig : Rig
     DispatchRig()
     {
         SerialPort->Open();
-        Host.Mode = QStringLiteral("Serial Port");
+        Host.Mode = LinkSerial;
     }
     SerialReplyDispatch Dispatch{Cards, Links, Conversation};
 };
@@ -109,7 +109,7 @@ void TestSerialDispatch::envelopes()
     QFETCH(QString, current);
     QFETCH(QString, outcome);
     DispatchRig rig;
-    rig.Host.Mode = QStringLiteral("485");
+    rig.Host.Mode = LinkRs485;
     rig.AddCard(QStringLiteral("A"), QStringLiteral("9_9_9_9_9_9_9_9"), 1);
     rig.AddCard(QStringLiteral("B"), QStringLiteral("1_2_3_4_5_6_7_8"), 1);
     rig.Links.CurrentCardName = current;

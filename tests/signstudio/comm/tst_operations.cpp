@@ -11,13 +11,17 @@
 
 namespace {
 
-QString Net()
+int Net()
 {
-    return LangText(3, QStringLiteral("comm_param_network"));
+    return LinkNetwork;
 }
-QString Ser()
+int Ser()
 {
-    return LangText(3, QStringLiteral("comm_param_serial_port"));
+    return LinkSerial;
+}
+int Bus()
+{
+    return LinkRs485;
 }
 
 // A payload-less frame with identifier 00 01 23 45, from the frame table.
@@ -41,7 +45,7 @@ quint8 Xor(const QByteArray &b, int from, int to)
 
 void TestCardOperations::playCommands_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<int>("linkKind");
     QTest::addColumn<bool>("start");
     QTest::addColumn<QString>("where");
@@ -50,19 +54,19 @@ void TestCardOperations::playCommands_data()
     QTest::newRow("stop, network card") << Net() << 2 << false << "socket" << "Has been sent to stop playing.";
     QTest::newRow("start, serial card") << Ser() << 0 << true << "serial" << "Has been sent to start playing.";
     QTest::newRow("stop, bus card on plain mode") << Ser() << 1 << false << "serial" << "Has been sent to stop playing.";
-    QTest::newRow("start, bus") << "485" << 1 << true << "bus" << "Has been sent to start playing.";
-    QTest::newRow("stop, bus, network card") << "485" << 2 << false << "bus" << "Has been sent to stop playing.";
+    QTest::newRow("start, bus") << Bus() << 1 << true << "bus" << "Has been sent to start playing.";
+    QTest::newRow("stop, bus, network card") << Bus() << 2 << false << "bus" << "Has been sent to stop playing.";
 }
 
 void TestCardOperations::playCommands()
 {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(int, linkKind);
     QFETCH(bool, start);
     QFETCH(QString, where);
     QFETCH(QString, status);
     Rig rig;
-    rig.Host.Mode = mode;
+    rig.Host.Mode = LinkKind(mode);
     QVERIFY(rig.SerialPort->Open());
     rig.AddCard(QStringLiteral("Other"), QStringLiteral("9_9_9_9_9_9_9_9"), linkKind);
     TFIXModem *card = rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_256"), linkKind);
@@ -98,7 +102,7 @@ void TestCardOperations::nothingSelectedWritesNothing()
 {
     Rig rig;
     QVERIFY(rig.SerialPort->Open());
-    rig.Host.Mode = Ser();
+    rig.Host.Mode = LinkSerial;
     rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), 0);
     CardOperations ops(rig.Cards, rig.Host, rig.Links);
     ops.actBeginPlay();
@@ -112,7 +116,7 @@ void TestCardOperations::nothingSelectedWritesNothing()
 void TestCardOperations::failuresLeaveSameStatus()
 {
     Rig rig;
-    rig.Host.Mode = Net();
+    rig.Host.Mode = LinkNetwork;
     TFIXModem *card = rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), 2);
     auto socket = std::make_shared<RecordingCardLink>();
     socket->Fails = true;
@@ -135,7 +139,7 @@ void TestCardOperations::failuresLeaveSameStatus()
 void TestCardOperations::clockIsSerialVariant()
 {
     Rig rig;
-    rig.Host.Mode = Ser();
+    rig.Host.Mode = LinkSerial;
     QVERIFY(rig.SerialPort->Open());
     rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), 0);
     rig.Host.Selected = QStringLiteral("Hall");
@@ -150,21 +154,21 @@ void TestCardOperations::clockIsSerialVariant()
 
 void TestCardOperations::screenParamsAlwaysOnSerial_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<int>("linkKind");
     QTest::addColumn<int>("size");
     QTest::newRow("serial") << Ser() << 0 << 19;
     QTest::newRow("network card, serial open") << Net() << 2 << 19;
-    QTest::newRow("bus") << "485" << 1 << 40;
+    QTest::newRow("bus") << Bus() << 1 << 40;
 }
 
 void TestCardOperations::screenParamsAlwaysOnSerial()
 {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(int, linkKind);
     QFETCH(int, size);
     Rig rig;
-    rig.Host.Mode = mode;
+    rig.Host.Mode = LinkKind(mode);
     QVERIFY(rig.SerialPort->Open());
     TFIXModem *card = rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), linkKind);
     auto socket = std::make_shared<RecordingCardLink>();
@@ -182,7 +186,7 @@ void TestCardOperations::screenParamsAlwaysOnSerial()
 
 void TestCardOperations::paramWindowChecks_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<int>("version");
     QTest::addColumn<int>("image");
     QTest::addColumn<bool>("open");
@@ -197,14 +201,14 @@ void TestCardOperations::paramWindowChecks_data()
 
 void TestCardOperations::paramWindowChecks()
 {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(int, version);
     QFETCH(int, image);
     QFETCH(bool, open);
     QFETCH(bool, noCard);
     QFETCH(bool, warned);
     Rig rig;
-    rig.Host.Mode = mode;
+    rig.Host.Mode = LinkKind(mode);
     rig.Host.ShowNetCards = true;
     TFIXModem *card = rig.AddCard(QStringLiteral("Hall"), QStringLiteral("1_2_3_4_5_6_7_8"), 2, 128, 64, version);
     card->MacAddress = QStringLiteral("0:26:158:10:171:255");
@@ -227,7 +231,7 @@ void TestCardOperations::paramWindowChecks()
 void TestCardOperations::paramWindowWithoutSelection()
 {
     Rig rig;
-    rig.Host.Mode = Net();
+    rig.Host.Mode = LinkNetwork;
     CardOperations ops(rig.Cards, rig.Host, rig.Links);
     CardOperations::ParamWindowRequest request = ops.CheckCmmParaSet();
     QVERIFY(request.Open);
@@ -258,10 +262,11 @@ void TestLinkStart::openSerialWaitsAndShows()
         QVERIFY(rig.SerialPort->Open());
     rig.Links.tOnOffLine.start();
     QSignalSpy busOpened(&rig.Links, &CardLinks::Rs485Opened);
-    QVERIFY(rig.Links.OpenSerial(bus ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232,
-                                 QStringLiteral(" COM3 "), 19200));
+    rig.Links.OpenSerial(bus ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232,
+                                 QStringLiteral(" COM3 "), 19200);
+    QVERIFY(rig.Links.SerialOpen());
     QCOMPARE(rig.Waits, waits);
-    QCOMPARE(rig.Host.Status.value(3), QStringLiteral("Serial Port[COM3]baud rate[19200]"));
+    QCOMPARE(rig.Host.Events, (QList<LinkEvent>{{LinkEvent::Kind::SerialOpened, "COM3", 19200}}));
     QVERIFY(!rig.Links.tOnOffLine.isActive());
     QCOMPARE(rig.Links.BaudRate(), 19200);
     if (bus) {
@@ -278,8 +283,9 @@ void TestLinkStart::openSerialFailureShowsOpenFailed()
     Rig rig;
     rig.SerialPort->SetOpenFails(true);
     rig.Links.tOnOffLine.start();
-    QVERIFY(!rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("COM9"), 9600));
-    QCOMPARE(rig.Host.Status.value(3), QStringLiteral("Serial Port[COM9]open failed!"));
+    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("COM9"), 9600);
+    QVERIFY(!rig.Links.SerialOpen());
+    QCOMPARE(rig.Host.Events, (QList<LinkEvent>{{LinkEvent::Kind::SerialOpenFailed, "COM9", 9600}}));
     QVERIFY(rig.SerialPort->Writes.isEmpty());
 }
 
@@ -288,9 +294,10 @@ void TestLinkStart::missingDeviceShowsOpenFailed()
     TCardList cards;
     FakeHost host(cards);
     CardLinks links(cards, host); // the real serial port
-    links.Wait = [](int) {};
-    QVERIFY(!links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyNoSuchPort7"), 9600));
-    QCOMPARE(host.Status.value(3), QStringLiteral("Serial Port[/dev/ttyNoSuchPort7]open failed!"));
+    links.Defer = [](int, std::function<void()> then) { then(); };
+    links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyNoSuchPort7"), 9600);
+    QVERIFY(!links.SerialOpen());
+    QCOMPARE(host.Events, (QList<LinkEvent>{{LinkEvent::Kind::SerialOpenFailed, "/dev/ttyNoSuchPort7", 9600}}));
     QVERIFY(!links.SerialOpen());
 }
 
@@ -301,20 +308,23 @@ void TestLinkStart::openServerStoresPortAndStartsTimer()
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const int port = probe.serverPort();
     probe.close();
-    QVERIFY(rig.Links.OpenServer(port));
+    rig.Links.OpenServer(port);
+    QVERIFY(rig.Links.ServerActive());
     QCOMPARE(rig.Waits, QList<int>{100});
     QCOMPARE(rig.Host.StoredPort, port);
     QCOMPARE(rig.Links.ServerPort(), port);
-    QCOMPARE(rig.Host.Status.value(3), QStringLiteral("Network Port[%1]").arg(port));
+    QCOMPARE(rig.Host.Events, (QList<LinkEvent>{{LinkEvent::Kind::ServerListening, QString(), port}}));
     QVERIFY(rig.Links.tOnOffLine.isActive());
     QCOMPARE(rig.Links.tOnOffLine.interval(), CardLinks::OnlineDesignIntervalMs);
     // Already active: nothing changes.
     rig.Host.StoredPort = 0;
-    QVERIFY(rig.Links.OpenServer(port + 1));
+    rig.Links.OpenServer(port + 1);
+    QVERIFY(rig.Links.ServerActive());
     QCOMPARE(rig.Host.StoredPort, 0);
     QCOMPARE(rig.Links.Server().Port(), quint16(port));
     // A serial link stops the online timer; a search restarts it at 30 s.
-    QVERIFY(rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("COM1"), 9600));
+    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("COM1"), 9600);
+    QVERIFY(rig.Links.SerialOpen());
     QVERIFY(!rig.Links.tOnOffLine.isActive());
     rig.Links.RestartOnlineTimerAfterSearch();
     QVERIFY(rig.Links.tOnOffLine.isActive());
@@ -326,40 +336,24 @@ void TestLinkStart::openServerOnTakenPortFails()
     Rig rig;
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-    QVERIFY(!rig.Links.OpenServer(taken.serverPort()));
-    QCOMPARE(rig.Host.Status.value(3), QStringLiteral("Failed to open server-side service!"));
+    rig.Links.OpenServer(taken.serverPort());
+    QVERIFY(!rig.Links.ServerActive());
+    QCOMPARE(rig.Host.Events, (QList<LinkEvent>{{LinkEvent::Kind::ServerFailed, QString(), int(taken.serverPort())}}));
     QVERIFY(!rig.Links.tOnOffLine.isActive());
     QCOMPARE(rig.Host.StoredPort, 0);
-}
-
-void TestLinkStart::modeOfCommModeText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("network") << Net() << int(CardLinks::Mode::Network);
-    QTest::newRow("serial") << Ser() << int(CardLinks::Mode::Serial);
-    QTest::newRow("bus") << "485" << int(CardLinks::Mode::Rs485);
-    QTest::newRow("other") << "COM1" << int(CardLinks::Mode::Other);
-}
-
-void TestLinkStart::modeOfCommModeText()
-{
-    QFETCH(QString, text);
-    QFETCH(int, mode);
-    QCOMPARE(int(CardLinks::ModeOf(text)), mode);
 }
 
 void TestLinkStart::startLinkByMode()
 {
     Rig rig;
-    rig.Links.StartLink(CardLinks::Mode::Serial, QStringLiteral("COM2"), 0);
+    rig.Links.StartLink(LinkSerial, QStringLiteral("COM2"), 0);
     QVERIFY(rig.SerialPort->IsOpen());
     QCOMPARE(rig.Links.BaudRate(), 9600);
     QCOMPARE(rig.SerialPort->Writes, QList<QByteArray>{CardWire::IdentifyFrame});
     rig.Links.CloseSerial();
     QVERIFY(!rig.SerialPort->IsOpen());
     QSignalSpy busOpened(&rig.Links, &CardLinks::Rs485Opened);
-    rig.Links.StartLink(CardLinks::Mode::Rs485, QStringLiteral("COM2"), 38400);
+    rig.Links.StartLink(LinkRs485, QStringLiteral("COM2"), 38400);
     QCOMPARE(busOpened.count(), 1);
     QCOMPARE(rig.Links.BaudRate(), 38400);
 }

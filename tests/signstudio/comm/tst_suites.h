@@ -78,8 +78,6 @@ private slots:
     void missingDeviceShowsOpenFailed();
     void openServerStoresPortAndStartsTimer();
     void openServerOnTakenPortFails();
-    void modeOfCommModeText_data();
-    void modeOfCommModeText();
     void startLinkByMode();
 };
 

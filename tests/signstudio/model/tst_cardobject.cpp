@@ -7,10 +7,10 @@
 
 void TestCardObject::createDefaults()
 {
-    auto card = TFIXModem::Create(lkSerial, QStringLiteral("Card1"), QStringLiteral("pnCard3"), QString(),
+    auto card = TFIXModem::Create(LinkSerial, QStringLiteral("Card1"), QStringLiteral("pnCard3"), QString(),
                                   QString::fromLatin1(kUnsetInnerCode), QString(), QStringLiteral("a.prg"), 1, 256,
                                   128, 56, -1, 5, 8);
-    QCOMPARE(card->LinkKind, int(lkSerial));
+    QCOMPARE(card->LinkKind, int(LinkSerial));
     QCOMPARE(card->Name, QStringLiteral("Card1"));
     QCOMPARE(card->PanelName, QStringLiteral("pnCard3"));
     QCOMPARE(card->ProgramFile, QStringLiteral("a.prg"));
@@ -200,18 +200,18 @@ void TestCardObject::applyIdentity()
     id.FontFigure2 = 6;
     id.Capabilities = {true, false, true, false, true, false, true, false, true, false};
     TFIXModem card;
-    card.ApplyIdentity(id, lkRs485);
+    card.ApplyIdentity(id, LinkRs485);
     QCOMPARE(card.ScreenWidth, 320);
     QCOMPARE(card.ScreenHeight, 96);
     QCOMPARE(card.ColourCode, 57);
     QCOMPARE(card.FirmwareVersion, 53);
     QCOMPARE(card.FontCountShown, 3);
     QCOMPARE(card.FontCount, 7); // the second figure + 1
-    QCOMPARE(card.LinkKind, int(lkRs485));
+    QCOMPARE(card.LinkKind, int(LinkRs485));
     QVERIFY(card.Capabilities[0] && !card.Capabilities[1] && card.Capabilities[8] && !card.Capabilities[9]);
 
     id.VersionValid = false;
-    card.ApplyIdentity(id, lkNetwork);
+    card.ApplyIdentity(id, LinkNetwork);
     QCOMPARE(card.FirmwareVersion, -1);
 }
 
@@ -234,11 +234,11 @@ void TestCardObject::failedWriteGoesOffline()
 void TestCardObject::cardListLookups()
 {
     TCardList list;
-    auto a = TFIXModem::Create(lkNetwork, QStringLiteral("A"), {}, {}, QStringLiteral("1_1_1_1_1_1_1_1"), {}, {}, 1,
+    auto a = TFIXModem::Create(LinkNetwork, QStringLiteral("A"), {}, {}, QStringLiteral("1_1_1_1_1_1_1_1"), {}, {}, 1,
                                64, 32, 56, 60, 5, 8);
-    auto b = TFIXModem::Create(lkNetwork, QStringLiteral("B"), {}, {}, QStringLiteral("2_2_2_2_2_2_2_2"), {}, {}, 2,
+    auto b = TFIXModem::Create(LinkNetwork, QStringLiteral("B"), {}, {}, QStringLiteral("2_2_2_2_2_2_2_2"), {}, {}, 2,
                                64, 32, 56, 60, 5, 8);
-    auto c = TFIXModem::Create(lkNetwork, QStringLiteral("A"), {}, {}, QStringLiteral("2_2_2_2_2_2_2_2"), {}, {}, 3,
+    auto c = TFIXModem::Create(LinkNetwork, QStringLiteral("A"), {}, {}, QStringLiteral("2_2_2_2_2_2_2_2"), {}, {}, 3,
                                64, 32, 56, 60, 5, 8);
     TFIXModem *pa = list.Append(std::move(a));
     TFIXModem *pb = list.Append(std::move(b));

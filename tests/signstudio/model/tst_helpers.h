@@ -86,7 +86,7 @@ public:
 inline TFIXModem *addCard(TProject &project, const QString &name, int width = 128, int height = 64,
                           int version = 60)
 {
-    return project.Cards.Append(TFIXModem::Create(lkNetwork, name, QStringLiteral("pnCard1"), QString(),
+    return project.Cards.Append(TFIXModem::Create(LinkNetwork, name, QStringLiteral("pnCard1"), QString(),
                                                   QStringLiteral("1_2_3_4_5_6_7_8"), QString(), QString(),
                                                   project.Cards.Count() + 1, width, height, 56, version, 5, 8));
 }

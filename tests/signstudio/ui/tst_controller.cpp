@@ -127,7 +127,7 @@ void TestController::cleanup()
 TFIXModem *TestController::addCard(const QString &name, int w, int h)
 {
     TFIXModem *card = m_project->Cards.Append(TFIXModem::Create(
-        lkNetwork, name, QString(), QStringLiteral("127.0.0.5"), QStringLiteral("1_1_1_1_1_1_1_1"),
+        LinkNetwork, name, QString(), QStringLiteral("127.0.0.5"), QStringLiteral("1_1_1_1_1_1_1_1"),
         QString(), QString(), m_project->Cards.Count() + 1, w, h, 56, 60, 5, 8));
     m_ctl->AddCard(card);
     return card;

@@ -49,7 +49,7 @@ void TestPropertyRows::init()
 {
     m_project = std::make_unique<TProject>();
     m_project->SetTextSource([](const QString &key) { return LangText(3, key); });
-    m_card = m_project->Cards.Append(TFIXModem::Create(lkNetwork, QStringLiteral("C1"),
+    m_card = m_project->Cards.Append(TFIXModem::Create(LinkNetwork, QStringLiteral("C1"),
                                                        QStringLiteral("pnCard1"), QStringLiteral("127.0.0.9"),
                                                        QStringLiteral("1_2_3_4_5_6_7_8"), QString(),
                                                        QStringLiteral("/tmp/a b.prg"), 1, 320, 64,

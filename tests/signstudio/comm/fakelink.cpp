@@ -1,4 +1,4 @@
-#include "signstudio/comm/fakelink.h"
+#include "tests/signstudio/comm/fakelink.h"
 
 bool FakeLink::Open()
 {
