@@ -143,3 +143,17 @@ AdapterListResult AdapterList()
     result.adapters = BuildAdapterList(snapshots, gateways, readLeases(snapshots));
     return result;
 }
+
+QString HostAddressOf(const QList<TAdapterInfo> &adapters)
+{
+    for (const TAdapterInfo &a : adapters) {
+        if (!a.AdapterIP.isEmpty())
+            return a.AdapterIP;
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+QString HostAddress()
+{
+    return HostAddressOf(AdapterList().adapters);
+}

@@ -55,5 +55,11 @@ QList<TAdapterInfo> BuildAdapterList(const QList<InterfaceSnapshot> &interfaces,
 // first default route of an interface wins.
 QMap<QString, QString> ParseDefaultGateways(const QByteArray &routeText);
 
+// The PC's own address, as cards are told it and the UDP socket binds to:
+// the first IPv4 address of the adapter list, "127.0.0.1" when the list is
+// empty. The host name is not looked up: Debian maps it to 127.0.1.1.
+QString HostAddress();
+QString HostAddressOf(const QList<TAdapterInfo> &adapters);
+
 // "00:1a:2b:3c:4d:5e" -> "00-1A-2B-3C-4D-5E"; empty stays empty.
 QString MacWithHyphens(const QString &hardwareAddress);

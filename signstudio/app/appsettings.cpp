@@ -109,10 +109,10 @@ QString TAppSettings::CommModeLabel(LinkKind mode)
 {
     switch (mode) {
     case LinkRs485: return QStringLiteral("485");
-    case LinkSerial: return LangText(3, QStringLiteral("comm_param_serial_port"));
+    case LinkSerial: return LangText(TextKind::Messages, QStringLiteral("comm_param_serial_port"));
     case LinkNetwork: break;
     }
-    return LangText(3, QStringLiteral("comm_param_network"));
+    return LangText(TextKind::Messages, QStringLiteral("comm_param_network"));
 }
 
 int TAppSettings::WorkPortStart() const

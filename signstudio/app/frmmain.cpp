@@ -127,6 +127,9 @@ TfrmMain::~TfrmMain()
     SaveSettings();
     if (m_link)
         m_link->CloseSerial();
+    // The views observe the project: they go before it does.
+    delete m_objects;
+    m_objects = nullptr;
     m_project.SetObserver(nullptr);
 }
 
@@ -149,7 +152,7 @@ void TfrmMain::create()
     m_debugLog = TDebugLog(m_folder);
     m_debugLog.SetEnabled(TDebugLog::EnabledByEnvironment());
     m_project.SetProgramFolder(m_folder);
-    m_project.SetTextSource([](const QString &key) { return LangText(3, key); });
+    m_project.SetTextSource([](const QString &key) { return LangText(TextKind::Messages, key); });
 
     // 3. The widgets, actions, menus and lists.
     createActions();
@@ -567,11 +570,11 @@ void TfrmMain::createPopupMenus()
     m_netCardChoice = new TfrmMulNetCardChoice(this);
     m_netCardChoice->SetTextProvider([] {
         TfrmMulNetCardChoice::Texts t;
-        t.caption = LangText(16, QStringLiteral("netWorkChoice"));
-        t.notShow = LangText(16, QStringLiteral("cbNotShow"));
-        t.ok = LangText(16, QStringLiteral("btnOK"));
-        t.columns = LangList(16, 1);
-        t.notChosen = LangText(16, QStringLiteral("dlg_not_choice"));
+        t.caption = LangText(TextKind::NetworkCardChoice, QStringLiteral("netWorkChoice"));
+        t.notShow = LangText(TextKind::NetworkCardChoice, QStringLiteral("cbNotShow"));
+        t.ok = LangText(TextKind::NetworkCardChoice, QStringLiteral("btnOK"));
+        t.columns = LangList(TextKind::NetworkCardChoice, 1);
+        t.notChosen = LangText(TextKind::NetworkCardChoice, QStringLiteral("dlg_not_choice"));
         return t;
     });
 
@@ -770,10 +773,10 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::FirstShow()
 {
-    static bool running = false; // FirstShow is not re-entrant through the dialogs
-    if (running)
+    // Not re-entrant through the dialogs it shows.
+    if (m_firstShowRunning)
         return;
-    running = true;
+    m_firstShowRunning = true;
     m_firstShowDone = true;
     showTips();            // 1
     chooseNetworkCard();   // 2, 3
@@ -783,7 +786,7 @@ void TfrmMain::FirstShow()
     for (const QString &path : std::as_const(m_files.Recent.Paths))
         AddRecentFileEntry(path); // 6
     startLink();           // 7
-    running = false;
+    m_firstShowRunning = false;
 }
 
 void TfrmMain::showTips()
@@ -854,7 +857,7 @@ void TfrmMain::LoadCards()
         if (m_settings.IsNetworkMode() && versionOk && version > 53 && !line.IpAddress.isEmpty()
             && !line.MacAddress.isEmpty() && m_settings.ServerIP != QLatin1String("127.0.0.1")) {
             if (!m_link->CheckCardSegment(line.IpAddress, line.MacAddress))
-                ShowTip(LangText(3, QStringLiteral("warn_comm_IP_exception")));
+                ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_comm_IP_exception")));
             else if (m_settings.IsOpenSearch)
                 m_link->SendNetConfig(line.IpAddress, line.MacAddress);
         }
@@ -908,10 +911,10 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (m_project.AnyModified()) {
         QMessageBox::StandardButton answer = QMessageBox::Yes;
         if (m_env.ask)
-            answer = m_env.ask(LangText(3, QStringLiteral("dlg_sys_exit")),
+            answer = m_env.ask(LangText(TextKind::Messages, QStringLiteral("dlg_sys_exit")),
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         else if (m_env.interactive)
-            answer = QMessageBox::question(this, windowTitle(), LangText(3, QStringLiteral("dlg_sys_exit")),
+            answer = QMessageBox::question(this, windowTitle(), LangText(TextKind::Messages, QStringLiteral("dlg_sys_exit")),
                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         // Without anyone to ask the playbills are saved: nothing is lost.
         if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape || answer == QMessageBox::NoButton) {
@@ -1066,7 +1069,7 @@ void TfrmMain::addPage()
 {
     const QString error = m_objects->AddPage();
     if (!error.isEmpty())
-        ShowMessage(LangText(3, error));
+        ShowMessage(LangText(TextKind::Messages, error));
 }
 
 void TfrmMain::deletePage()
@@ -1079,7 +1082,7 @@ void TfrmMain::addRegion()
 {
     const QString error = m_objects->AddRegion();
     if (!error.isEmpty())
-        ShowMessage(LangText(3, error));
+        ShowMessage(LangText(TextKind::Messages, error));
 }
 
 void TfrmMain::deleteRegion()
@@ -1092,7 +1095,7 @@ void TfrmMain::addMaterial(int kind)
 {
     const QString error = m_objects->AddFodder(kind);
     if (!error.isEmpty()) {
-        ShowMessage(LangText(3, error));
+        ShowMessage(LangText(TextKind::Messages, error));
         return;
     }
     // One queue material: its action stays off until the selection changes.
@@ -1116,7 +1119,7 @@ void TfrmMain::newPlaybill()
 {
     const TAddResult r = m_files.NewPlaybill(m_objects->Selection());
     if (!r.error.isEmpty())
-        ShowMessage(LangText(3, r.error));
+        ShowMessage(LangText(TextKind::Messages, r.error));
     else
         SelectionChanged(m_objects->Selection());
 }
@@ -1160,7 +1163,7 @@ void TfrmMain::showAbout()
 
 bool TfrmMain::AskYesNo(const QString &key)
 {
-    const QString text = LangText(3, key).isEmpty() ? key : LangText(3, key);
+    const QString text = LangText(TextKind::Messages, key).isEmpty() ? key : LangText(TextKind::Messages, key);
     if (m_env.ask)
         return m_env.ask(text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!m_env.interactive)

@@ -229,6 +229,7 @@ private:
     QWidget *m_pnBmpList = nullptr;
     QList<QLabel *> m_statusPanels;
     LinkEvent m_linkEvent;
+    bool m_firstShowRunning = false;
     QProgressBar *m_progress = nullptr;
 
     bool m_firstShowDone = false;

@@ -7,7 +7,7 @@ namespace {
 
 QString T(const char *key)
 {
-    return LangText(3, QLatin1String(key));
+    return LangText(TextKind::Messages, QLatin1String(key));
 }
 
 QString Bracketed(const QString &text)

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostInfo>
 
 QString ReadTitleFile(const QString &programFolder)
 {
@@ -41,15 +40,4 @@ QString FindAppIcon(const QString &programFolder)
     return found;
 }
 
-QString HostAddress()
-{
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    if (info.error() != QHostInfo::NoError)
-        return QString();
-    QString last;
-    for (const QHostAddress &a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            last = a.toString();
-    }
-    return last;
-}
+

@@ -22,6 +22,3 @@ QStringList CreateDataFolders(const QString &programFolder);
 // case. Empty when there is none.
 QString FindAppIcon(const QString &programFolder);
 
-// The host's IPv4 address: the host name is resolved and the last IPv4
-// address of the answer taken; empty when resolution fails.
-QString HostAddress();

@@ -55,7 +55,7 @@ TFIXModem *CardOperations::CommandSelected(const std::function<QByteArray(const 
         const PacketId id = NewPacketId();
         WriteShort(card, build(id), id.Text);
     }
-    m_host.ShowStatus(4, LangText(3, tipKey));
+    m_host.ShowStatus(4, LangText(TextKind::Messages, tipKey));
     return card;
 }
 
@@ -117,7 +117,7 @@ CardOperations::ParamWindowRequest CardOperations::CheckCmmParaSet()
     request.CardName = name;
     request.NoCardSelected = !online;
     if (network && online && card->FirmwareVersion < 54) {
-        m_host.ShowMessageBox(LangText(3, QStringLiteral("warn_card_version_low_cfg")));
+        m_host.ShowMessageBox(LangText(TextKind::Messages, QStringLiteral("warn_card_version_low_cfg")));
         return request;
     }
     if (network) {

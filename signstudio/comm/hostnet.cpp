@@ -18,24 +18,6 @@ quint16 FindFreePort(quint16 start, const QHostAddress &address)
     return start;
 }
 
-QString LocalAddress()
-{
-    QString last;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &nic : interfaces) {
-        const auto flags = nic.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        const auto entries = nic.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback())
-                last = ip.toString();
-        }
-    }
-    return last.isEmpty() ? QStringLiteral("127.0.0.1") : last;
-}
-
 static bool ParseIpv4(const QString &text, QHostAddress *out)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char('.'));

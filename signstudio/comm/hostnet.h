@@ -12,10 +12,6 @@
 // "address in use". Returns start when every port above is taken.
 quint16 FindFreePort(quint16 start, const QHostAddress &address = QHostAddress::AnyIPv4);
 
-// The PC's own address as dotted IPv4 text: the last IPv4 address of an
-// interface that is up and not loopback, else "127.0.0.1".
-QString LocalAddress();
-
 // MAC text of a host from the kernel's ARP cache (six decimal byte values
 // joined by ":"), "" when the cache holds no complete entry for it.
 QString MacOf(const QString &ip);

@@ -45,7 +45,7 @@ DateTimeAnswer ChooseDateTime(QWidget *parent, const DateTimeRequest &request)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("frmDateTime"));
-    const QString caption = LangText(14, QStringLiteral("datetime_choose"));
+    const QString caption = LangText(TextKind::DateTime, QStringLiteral("datetime_choose"));
     dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Date and time") : caption);
 
     auto *layout = new QVBoxLayout(&dialog);
@@ -93,8 +93,8 @@ DateTimeAnswer ChooseDateTime(QWidget *parent, const DateTimeRequest &request)
     ok->setObjectName(QStringLiteral("btSure"));
     auto *quit = new QPushButton(&dialog);
     quit->setObjectName(QStringLiteral("btQuit"));
-    const QString okText = LangText(14, QStringLiteral("btSure"));
-    const QString quitText = LangText(14, QStringLiteral("btQuit"));
+    const QString okText = LangText(TextKind::DateTime, QStringLiteral("btSure"));
+    const QString quitText = LangText(TextKind::DateTime, QStringLiteral("btQuit"));
     ok->setText(okText.isEmpty() ? QStringLiteral("OK") : okText);
     quit->setText(quitText.isEmpty() ? QStringLiteral("Cancel") : quitText);
     ok->setDefault(true);

@@ -19,7 +19,7 @@ constexpr int kChoiceCount = 14;
 QStringList defaultChoices()
 {
     // The Play_By_Week row is entry 4 of the page rows.
-    return LangChoices(2, 2, LangItem(2, 2, 4));
+    return LangChoices(2, 2, LangItem(TextKind::PropertyRows, 2, 4));
 }
 
 QStringList englishFallback()

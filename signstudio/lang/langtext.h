@@ -17,12 +17,42 @@
 // tips, 13 card search window, 14 date-time dialog, 15 unit words, 16 network
 // card choice dialog.
 
+// The text kinds as named values; the int overloads serve the table
+// walks that iterate over kinds.
+enum class TextKind {
+    MainWindow = 0,
+    Actions = 1,
+    PropertyRows = 2,
+    Messages = 3,
+    PictureGroup = 4,
+    TextEditor = 5,
+    TableDialogs = 6,
+    InnerCodeEditor = 7,
+    RemoteTextSender = 8,
+    Preview = 9,
+    ParameterWindow = 10,
+    OptionLists = 11,
+    StartupTips = 12,
+    CardSearch = 13,
+    DateTime = 14,
+    UnitWords = 15,
+    NetworkCardChoice = 16,
+};
+
 // Text of the first row of the kind with that key in the current table,
 // "" when there is none.
 QString LangText(int kind, const QString &key);
+inline QString LangText(TextKind kind, const QString &key)
+{
+    return LangText(int(kind), key);
+}
 
 // Texts of all rows of the kind with that index, in table order.
 QStringList LangList(int kind, int index);
+inline QStringList LangList(TextKind kind, int index)
+{
+    return LangList(int(kind), index);
+}
 
 // Choices of the first row of the kind with that index whose text equals
 // text; empty when no row matches.
@@ -30,6 +60,10 @@ QStringList LangChoices(int kind, int index, const QString &text);
 
 // Entry n (from 0) of LangList(kind, index), "" when out of range.
 QString LangItem(int kind, int index, int n);
+inline QString LangItem(TextKind kind, int index, int n)
+{
+    return LangItem(int(kind), index, n);
+}
 
 // The current language index.
 int CurLanguage();

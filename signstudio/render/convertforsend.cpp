@@ -73,7 +73,7 @@ int maxPagesFor(int W, int H, int planes)
 QString ConvertStatusText(const QString &cardName)
 {
     return QLatin1Char('[') + cardName + QLatin1Char(']')
-           + LangText(3, QStringLiteral("tip_transform_send_content"));
+           + LangText(TextKind::Messages, QStringLiteral("tip_transform_send_content"));
 }
 
 int MaxAnimationFrames(int W, int H, int colourCode)

@@ -16,7 +16,7 @@ std::function<QDateTime()> &nowSource()
 
 QString unit(const char *key)
 {
-    return LangText(15, QString::fromLatin1(key));
+    return LangText(TextKind::UnitWords, QString::fromLatin1(key));
 }
 
 QString prefix(int colour, int fontIndex, int matrixIndex)

@@ -200,9 +200,9 @@ bool TBmpListPanel::checkExists(const QString &path)
         return true;
     // file[...]dose not exist!Please confirm!
     if (ShowMessage)
-        ShowMessage(LangText(3, QStringLiteral("object_file")) + QLatin1Char('[') + path
-                    + QLatin1Char(']') + LangText(3, QStringLiteral("action_not_exist"))
-                    + LangText(3, QStringLiteral("action_confirm")));
+        ShowMessage(LangText(TextKind::Messages, QStringLiteral("object_file")) + QLatin1Char('[') + path
+                    + QLatin1Char(']') + LangText(TextKind::Messages, QStringLiteral("action_not_exist"))
+                    + LangText(TextKind::Messages, QStringLiteral("action_confirm")));
     return false;
 }
 

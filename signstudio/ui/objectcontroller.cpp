@@ -329,7 +329,7 @@ QTreeWidgetItem *TObjectController::AddCard(TFIXModem *card)
 
 QTreeWidgetItem *TObjectController::NewCard()
 {
-    QString name = LangText(3, QStringLiteral("object_card"));
+    QString name = LangText(TextKind::Messages, QStringLiteral("object_card"));
     if (name.isEmpty())
         name = QStringLiteral("card");
     return AddCardNode(name, 0, QString(), 256, 128);
@@ -670,7 +670,7 @@ void TObjectController::onMaterialPressed(const QString &panelName)
     if (!fodder)
         return;
     SelectFodder(fodder);
-    emit statusText(4, LangText(3, QStringLiteral("warn_material_layer_drag")));
+    emit statusText(4, LangText(TextKind::Messages, QStringLiteral("warn_material_layer_drag")));
 }
 
 void TObjectController::onMaterialDoubleClicked(const QString &panelName)
@@ -740,7 +740,7 @@ void TObjectController::addRegionViews(TRegion *region)
         region->PagePanelName = page->PanelName;
     if (region->ScreenPanelName.isEmpty())
         region->ScreenPanelName = page->ScreenPanelName;
-    const QString area = LangText(3, QStringLiteral("object_area"));
+    const QString area = LangText(TextKind::Messages, QStringLiteral("object_area"));
     const QColor colour = RegionColourOfNumber(RegionNumberOfName(region->RegionName, area));
     m_canvas->CreateRegionPanel(region->PagePanelName, region->PanelName,
                                 QRect(region->Left, region->Top, region->Width, region->Height),

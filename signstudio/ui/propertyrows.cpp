@@ -66,7 +66,7 @@ TPropertyRows::TPropertyRows(TProject &project)
 QStringList TPropertyRows::rowNames(int index) const
 {
     const QStringList english = englishRowNames(index);
-    const QStringList names = LangList(2, index);
+    const QStringList names = LangList(TextKind::PropertyRows, index);
     return names.size() >= english.size() ? names : english;
 }
 
@@ -74,7 +74,7 @@ QStringList TPropertyRows::optionList(int n) const
 {
     if (n == 0)
         return fontList();
-    return LangList(11, n);
+    return LangList(TextKind::OptionLists, n);
 }
 
 TFIXModem *TPropertyRows::card() const
@@ -86,7 +86,7 @@ QStringList TPropertyRows::fontList() const
 {
     const TFIXModem *c = card();
     const int count = c ? c->FontCountShown : 5;
-    return LangList(11, 0).mid(0, qMax(0, count));
+    return LangList(TextKind::OptionLists, 0).mid(0, qMax(0, count));
 }
 
 int TPropertyRows::matrixCount() const
@@ -160,12 +160,12 @@ void TPropertyRows::ShowCard(const QString &cardName)
         r.readOnly = ro;
         m_rows.append(r);
     };
-    add(names.value(0), LangText(3, QStringLiteral("object_card")));
+    add(names.value(0), LangText(TextKind::Messages, QStringLiteral("object_card")));
     add(names.value(1), cardName, false);
     add(names.value(2), QString::number(c ? c->ScreenWidth : size.width()));
     add(names.value(3), QString::number(c ? c->ScreenHeight : size.height()));
     const int colour = c ? c->ColourCode : 56;
-    add(names.value(4), LangText(3, colour == 56   ? QStringLiteral("color_single")
+    add(names.value(4), LangText(TextKind::Messages, colour == 56   ? QStringLiteral("color_single")
                                     : colour == 57 ? QStringLiteral("color_dual")
                                                    : QStringLiteral("color_tricolor")));
     add(names.value(5), comm.commMode);
@@ -201,7 +201,7 @@ void TPropertyRows::ShowPage(TProgram *page)
         dateValue = page->PlayDate + names.value(9);
     else
         dateValue = names.value(10);
-    const QStringList values = {LangText(3, QStringLiteral("object_page")), page->PageName,
+    const QStringList values = {LangText(TextKind::Messages, QStringLiteral("object_page")), page->PageName,
                                 page->StartTime, page->EndTime, page->WeekDays, dateValue};
     for (int i = 0; i < 6; ++i) {
         TGridRow r;
@@ -224,7 +224,7 @@ void TPropertyRows::ShowRegion(TRegion *region)
     m_cardName = region->CardName;
     m_page = m_project.PageOfRegion(region);
     const QStringList names = rowNames(3);
-    const QStringList values = {LangText(3, QStringLiteral("object_area")), region->RegionName,
+    const QStringList values = {LangText(TextKind::Messages, QStringLiteral("object_area")), region->RegionName,
                                 QString::number(region->Left), QString::number(region->Top),
                                 QString::number(region->Width), QString::number(region->Height)};
     for (int i = 0; i < 6; ++i) {
@@ -299,7 +299,7 @@ QString TPropertyRows::fieldText(const TFodder *f, Field field, const QStringLis
 {
     switch (field) {
     case fType:
-        return LangText(3, QLatin1String(FodderKindInfo(f->Kind).TypeNameKey));
+        return LangText(TextKind::Messages, QLatin1String(FodderKindInfo(f->Kind).TypeNameKey));
     case fName: return f->FodderName;
     case fUID: return f->FodderUID;
     case fPlayTimes: return QString::number(f->PlayTimes);

@@ -47,7 +47,7 @@ SendProcedure::SendProcedure(TProject &project, SendHost &host, SendLink &link, 
     connect(&tSendStutas, &QTimer::timeout, this, &SendProcedure::OnSendStatusTick);
 
     Defer = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    Text = [](const QString &key) { return LangText(3, key); };
+    Text = [](const QString &key) { return LangText(TextKind::Messages, key); };
 }
 
 SendProcedure::~SendProcedure() = default;

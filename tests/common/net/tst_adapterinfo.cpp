@@ -1,6 +1,10 @@
 #include "common/net/adapterinfo.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
+
+#include <cstdio>
 
 class TestAdapterInfo : public QObject
 {
@@ -11,6 +15,9 @@ private slots:
     void defaultGateways();
     void adapterRules();
     void liveListKeepsItsPromises();
+    void hostAddressIsTheFirstAdapter_data();
+    void hostAddressIsTheFirstAdapter();
+    void hostNameMappedToLoopbackIsNotTheHostAddress();
 };
 
 void TestAdapterInfo::macText_data()
@@ -94,6 +101,58 @@ void TestAdapterInfo::liveListKeepsItsPromises()
         QVERIFY(QHostAddress(a.AdapterIP).protocol() == QAbstractSocket::IPv4Protocol);
         QVERIFY(!a.AdapterMac.contains(':'));
     }
+}
+
+void TestAdapterInfo::hostAddressIsTheFirstAdapter_data()
+{
+    QTest::addColumn<QStringList>("ips");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("no adapter") << QStringList() << "127.0.0.1";
+    QTest::newRow("one adapter") << QStringList{"192.168.1.20"} << "192.168.1.20";
+    QTest::newRow("first of two") << QStringList{"10.0.0.5", "192.168.1.20"} << "10.0.0.5";
+    QTest::newRow("first with an address") << QStringList{"", "172.16.0.9"} << "172.16.0.9";
+}
+
+void TestAdapterInfo::hostAddressIsTheFirstAdapter()
+{
+    QFETCH(QStringList, ips);
+    QFETCH(QString, host);
+    QList<TAdapterInfo> adapters;
+    for (const QString &ip : ips) {
+        TAdapterInfo a;
+        a.AdapterIP = ip;
+        adapters.append(a);
+    }
+    QCOMPARE(HostAddressOf(adapters), host);
+}
+
+// In a namespace of its own with one adapter at 192.168.1.20 and a hosts
+// file that maps the host name to 127.0.1.1, as Debian writes it: the host
+// address is the adapter's. This test executable is run again in there and
+// prints what it finds.
+void TestAdapterInfo::hostNameMappedToLoopbackIsNotTheHostAddress()
+{
+    if (qEnvironmentVariableIsSet("SIGN_PRINT_HOST_ADDRESS")) {
+        std::printf("HOST=%s\n", qPrintable(HostAddress()));
+        return;
+    }
+    const QString script = QStringLiteral(
+        "set -e; ip link set lo up; ip link add sgn0 type veth peer name sgn1; "
+        "ip addr add 192.168.1.20/24 dev sgn0; ip link set sgn0 up; ip link set sgn1 up; "
+        "h=$(mktemp); printf '127.0.0.1 localhost\\n127.0.1.1 %s\\n' \"$(hostname)\" > \"$h\"; "
+        "mount --bind \"$h\" /etc/hosts; getent hosts \"$(hostname)\"; "
+        "SIGN_PRINT_HOST_ADDRESS=1 \"$0\" hostNameMappedToLoopbackIsNotTheHostAddress");
+    QProcess p;
+    p.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                                       QStringLiteral("-c"), script, QCoreApplication::applicationFilePath()});
+    QVERIFY(p.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (p.exitCode() != 0 && !out.contains(QLatin1String("127.0.1.1")))
+        QSKIP(qPrintable(QStringLiteral("cannot make a namespace with a veth pair here: ") + err.trimmed()));
+    // The name does resolve to loopback in there, and is not taken.
+    QVERIFY2(out.contains(QLatin1String("127.0.1.1")), qPrintable(out + err));
+    QVERIFY2(out.contains(QLatin1String("HOST=192.168.1.20")), qPrintable(out + err));
 }
 
 QTEST_GUILESS_MAIN(TestAdapterInfo)

@@ -145,7 +145,7 @@ void TestLinkWindowE2E::sendActionDeliversPlaybill()
     QVERIFY(playbill.IsComplete());
     QCOMPARE(playbill.Materials.size(), 1);
     QVERIFY(!playbill.Materials.first().Pages.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(4), LangText(3, QStringLiteral("tip_program_sent")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(4), LangText(TextKind::Messages, QStringLiteral("tip_program_sent")), 5000);
     QCOMPARE(TObjectTree::StateImage(node), 3);
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 QString T(const char *key)
 {
-    return LangText(3, QString::fromLatin1(key));
+    return LangText(TextKind::Messages, QString::fromLatin1(key));
 }
 
 QString Run(const QString &text, int line, const QString &colour = QStringLiteral("clRed"))

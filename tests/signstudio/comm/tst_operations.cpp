@@ -219,7 +219,7 @@ void TestCardOperations::paramWindowChecks()
     QCOMPARE(request.Open, open);
     QCOMPARE(rig.Host.Messages.size(), warned ? 1 : 0);
     if (warned)
-        QCOMPARE(rig.Host.Messages.first(), LangText(3, QStringLiteral("warn_card_version_low_cfg")));
+        QCOMPARE(rig.Host.Messages.first(), LangText(TextKind::Messages, QStringLiteral("warn_card_version_low_cfg")));
     if (open) {
         QCOMPARE(request.NoCardSelected, noCard);
         QCOMPARE(request.CardName, QStringLiteral("Hall"));

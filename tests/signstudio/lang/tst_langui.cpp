@@ -187,13 +187,13 @@ void TestLangUi::fillCombo()
     QComboBox combo;
     combo.addItems({QStringLiteral("old 1"), QStringLiteral("old 2"), QStringLiteral("old 3")});
     combo.setCurrentIndex(2);
-    FillCombo(&combo, LangList(11, 9));
+    FillCombo(&combo, LangList(TextKind::OptionLists, 9));
     QCOMPARE(combo.count(), 2);
     QCOMPARE(combo.itemText(0), QStringLiteral("No"));
     QCOMPARE(combo.itemText(1), QStringLiteral("Yes"));
     FillCombo(&combo, QStringList());
     QCOMPARE(combo.count(), 0);
-    FillCombo(nullptr, LangList(11, 9));
+    FillCombo(nullptr, LangList(TextKind::OptionLists, 9));
 }
 
 void TestLangUi::fillComboEx_data()
@@ -218,7 +218,7 @@ void TestLangUi::fillComboEx()
     }
     QComboBox combo;
     combo.addItem(QStringLiteral("old"));
-    FillComboEx(&combo, skipFirst, LangList(6, 1), images);
+    FillComboEx(&combo, skipFirst, LangList(TextKind::TableDialogs, 1), images);
     QCOMPARE(combo.count(), count);
     QCOMPARE(combo.itemText(0), first);
     QCOMPARE(combo.currentIndex(), 0);
@@ -231,7 +231,7 @@ void TestLangUi::fillComboEx()
         QCOMPARE(got.pixel(1, 1), want.pixel(1, 1));
     }
     // Fewer images than entries: the rest have none; an empty list selects nothing.
-    FillComboEx(&combo, false, LangList(6, 1), images.mid(0, 2));
+    FillComboEx(&combo, false, LangList(TextKind::TableDialogs, 1), images.mid(0, 2));
     QCOMPARE(combo.count(), 8);
     QVERIFY(combo.itemIcon(5).isNull());
     FillComboEx(&combo, true, QStringList{QStringLiteral("only")}, images);
@@ -243,21 +243,21 @@ void TestLangUi::columnCaptions()
 {
     QTreeWidget tree;
     tree.setColumnCount(5);
-    SetColumnCaptions(&tree, LangList(8, 1));
+    SetColumnCaptions(&tree, LangList(TextKind::RemoteTextSender, 1));
     QCOMPARE(tree.headerItem()->text(0), QStringLiteral("Order Num"));
     QCOMPARE(tree.headerItem()->text(4), QStringLiteral("End Time"));
 
     // More columns than entries: the others keep their captions.
     QTableWidget table(0, 3);
     table.setHorizontalHeaderLabels({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    SetColumnCaptions(&table, LangList(10, 2));
+    SetColumnCaptions(&table, LangList(TextKind::ParameterWindow, 2));
     QCOMPARE(table.horizontalHeaderItem(0)->text(), QStringLiteral("Order Num"));
     QCOMPARE(table.horizontalHeaderItem(1)->text(), QStringLiteral("Internal Code"));
     QCOMPARE(table.horizontalHeaderItem(2)->text(), QStringLiteral("c"));
 
     // More entries than columns: no column is added.
     QTableWidget narrow(0, 2);
-    SetColumnCaptions(&narrow, LangList(16, 1));
+    SetColumnCaptions(&narrow, LangList(TextKind::NetworkCardChoice, 1));
     QCOMPARE(narrow.columnCount(), 2);
     QCOMPARE(narrow.horizontalHeaderItem(0)->text(), QStringLiteral("ID"));
     QCOMPARE(narrow.horizontalHeaderItem(1)->text(), QStringLiteral("Network Adapter"));

@@ -14,7 +14,7 @@ namespace {
 
 QString T(const char *key)
 {
-    return LangText(3, QString::fromLatin1(key));
+    return LangText(TextKind::Messages, QString::fromLatin1(key));
 }
 
 // Payload of a bare frame.

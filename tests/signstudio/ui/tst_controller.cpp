@@ -101,7 +101,7 @@ private:
 void TestController::init()
 {
     m_project = std::make_unique<TProject>();
-    m_project->SetTextSource([](const QString &key) { return LangText(3, key); });
+    m_project->SetTextSource([](const QString &key) { return LangText(TextKind::Messages, key); });
     m_window = new QWidget;
     m_window->resize(900, 600);
     m_tree = new TObjectTree(m_window);

@@ -48,7 +48,7 @@ void TestPropertyRows::initTestCase()
 void TestPropertyRows::init()
 {
     m_project = std::make_unique<TProject>();
-    m_project->SetTextSource([](const QString &key) { return LangText(3, key); });
+    m_project->SetTextSource([](const QString &key) { return LangText(TextKind::Messages, key); });
     m_card = m_project->Cards.Append(TFIXModem::Create(LinkNetwork, QStringLiteral("C1"),
                                                        QStringLiteral("pnCard1"), QStringLiteral("127.0.0.9"),
                                                        QStringLiteral("1_2_3_4_5_6_7_8"), QString(),
@@ -319,7 +319,7 @@ void TestPropertyRows::rowShape()
         QCOMPARE(rows.Rows().at(i).key, keys.at(i));
         QCOMPARE(rows.Rows().at(i).ellipsis, ellipsisRows.contains(i));
     }
-    QCOMPARE(rows.Rows().at(0).value, LangText(3, QLatin1String(FodderKindInfo(kind).TypeNameKey)));
+    QCOMPARE(rows.Rows().at(0).value, LangText(TextKind::Messages, QLatin1String(FodderKindInfo(kind).TypeNameKey)));
 }
 
 void TestPropertyRows::pickListsFollowCard()
