@@ -102,12 +102,13 @@ TObjectController::~TObjectController()
 TSelection TObjectController::SelectionOf(const QTreeWidgetItem *item)
 {
     switch (TObjectTree::Level(item)) {
-    case 0: return TSelection::ForCard(item->text(0));
-    case 1: return TSelection::ForPage(TObjectTree::PageOf(item));
-    case 2: return TSelection::ForRegion(TObjectTree::RegionOf(item));
-    case 3: return TSelection::ForFodder(TObjectTree::FodderOf(item));
-    default: return TSelection();
+    case TSelection::Card: return TSelection::ForCard(item->text(0));
+    case TSelection::Page: return TSelection::ForPage(TObjectTree::PageOf(item));
+    case TSelection::Region: return TSelection::ForRegion(TObjectTree::RegionOf(item));
+    case TSelection::Material: return TSelection::ForFodder(TObjectTree::FodderOf(item));
+    case TSelection::None: break;
     }
+    return TSelection();
 }
 
 TSelection TObjectController::Selection() const
@@ -165,8 +166,8 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
     clearHandles();
     if (item && m_tree->currentItem() != item)
         setCurrentNode(item);
-    const int level = TObjectTree::Level(item);
-    if (level < 0) {
+    const TSelection::Level level = TObjectTree::Level(item);
+    if (level == TSelection::None) {
         m_rows.Clear();
         m_grid->ClearRows();
         emit selectionChanged(TSelection::None);
@@ -179,17 +180,17 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
     m_curCard = m_project.Cards.IndexOfName(cardName);
     m_screenPanel = ScreenPanelOf(cardNode);
     m_canvas->ShowCardScreen(m_screenPanel);
-    if (level != 2)
+    if (level != TSelection::Region)
         m_canvas->RemoveSizer();
 
     switch (level) {
-    case 0:
+    case TSelection::Card:
         m_rows.ShowCard(cardName);
         showRows();
         emit statusText(1, cardName);
         emit selectionChanged(TSelection::Card);
         return;
-    case 1: {
+    case TSelection::Page: {
         TProgram *page = TObjectTree::PageOf(item);
         m_curPage = m_project.IndexOfPage(page);
         m_pagePanel = page ? page->PanelName : QString();
@@ -199,7 +200,7 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
         emit selectionChanged(TSelection::Page);
         return;
     }
-    case 2: {
+    case TSelection::Region: {
         TRegion *region = TObjectTree::RegionOf(item);
         TProgram *page = region ? m_project.PageOfRegion(region) : nullptr;
         m_curPage = m_project.IndexOfPage(page);
@@ -216,7 +217,8 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
         emit selectionChanged(TSelection::Region);
         return;
     }
-    default: {
+    case TSelection::Material:
+    case TSelection::None: {
         TFodder *fodder = TObjectTree::FodderOf(item);
         showFodderRows(fodder);
         TRegion *region = fodder ? m_project.RegionOfFodder(fodder) : nullptr;
@@ -413,8 +415,8 @@ bool TObjectController::DeleteSelected()
 bool TObjectController::move(int delta)
 {
     QTreeWidgetItem *item = m_tree->currentItem();
-    const int level = TObjectTree::Level(item);
-    if (level == 3) {
+    const TSelection::Level level = TObjectTree::Level(item);
+    if (level == TSelection::Material) {
         TFodder *fodder = TObjectTree::FodderOf(item);
         if (!m_project.MoveFodder(fodder, delta))
             return false;
@@ -423,7 +425,7 @@ bool TObjectController::move(int delta)
         emit cardModified(fodder->CardName);
         return true;
     }
-    if (level != 0)
+    if (level != TSelection::Card)
         return false;
     const int index = m_tree->indexOfTopLevelItem(item);
     QTreeWidgetItem *sibling = m_tree->topLevelItem(index + delta);
@@ -888,7 +890,7 @@ void TObjectController::CardCleared(const QString &cardName)
     QTreeWidgetItem *node = m_tree->CardNode(cardName);
     if (node) {
         const bool wasInside = m_tree->currentItem() && m_tree->currentItem() != node
-                               && TObjectTree::Level(m_tree->currentItem()) > 0;
+                               && TObjectTree::Level(m_tree->currentItem()) > TSelection::Card;
         {
             const QSignalBlocker block(m_tree);
             qDeleteAll(node->takeChildren());

@@ -31,7 +31,7 @@ QIcon stateIcon(int image)
 }
 
 template <typename T>
-T *objectOf(const QTreeWidgetItem *item, int level)
+T *objectOf(const QTreeWidgetItem *item, TSelection::Level level)
 {
     if (!item || TObjectTree::Level(item) != level)
         return nullptr;
@@ -62,32 +62,32 @@ TObjectTree::TObjectTree(QWidget *parent)
     });
 }
 
-int TObjectTree::Level(const QTreeWidgetItem *item)
+TSelection::Level TObjectTree::Level(const QTreeWidgetItem *item)
 {
     if (!item)
-        return -1;
-    return item->data(0, kLevelRole).toInt();
+        return TSelection::None;
+    return TSelection::Level(item->data(0, kLevelRole).toInt());
 }
 
 TProgram *TObjectTree::PageOf(const QTreeWidgetItem *item)
 {
-    return objectOf<TProgram>(item, 1);
+    return objectOf<TProgram>(item, TSelection::Page);
 }
 
 TRegion *TObjectTree::RegionOf(const QTreeWidgetItem *item)
 {
-    return objectOf<TRegion>(item, 2);
+    return objectOf<TRegion>(item, TSelection::Region);
 }
 
 TFodder *TObjectTree::FodderOf(const QTreeWidgetItem *item)
 {
-    return objectOf<TFodder>(item, 3);
+    return objectOf<TFodder>(item, TSelection::Material);
 }
 
 QTreeWidgetItem *TObjectTree::AddCardNode(const QString &name, int stateImage)
 {
     auto *item = new QTreeWidgetItem({name});
-    item->setData(0, kLevelRole, 0);
+    item->setData(0, kLevelRole, int(TSelection::Card));
     addTopLevelItem(item);
     SetStateImage(item, stateImage);
     return item;
@@ -98,7 +98,7 @@ QTreeWidgetItem *TObjectTree::AddPageNode(QTreeWidgetItem *card, TProgram *page)
     if (!card)
         return nullptr;
     auto *item = new QTreeWidgetItem({QString()});
-    item->setData(0, kLevelRole, 1);
+    item->setData(0, kLevelRole, int(TSelection::Page));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(page)));
     card->addChild(item);
     return item;
@@ -109,7 +109,7 @@ QTreeWidgetItem *TObjectTree::AddRegionNode(QTreeWidgetItem *page, TRegion *regi
     if (!page)
         return nullptr;
     auto *item = new QTreeWidgetItem({QString()});
-    item->setData(0, kLevelRole, 2);
+    item->setData(0, kLevelRole, int(TSelection::Region));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(region)));
     page->addChild(item);
     return item;
@@ -120,7 +120,7 @@ QTreeWidgetItem *TObjectTree::InsertFodderNode(QTreeWidgetItem *region, int inde
     if (!region)
         return nullptr;
     auto *item = new QTreeWidgetItem({QString()});
-    item->setData(0, kLevelRole, 3);
+    item->setData(0, kLevelRole, int(TSelection::Material));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(fodder)));
     region->insertChild(qBound(0, index, region->childCount()), item);
     return item;
@@ -135,7 +135,7 @@ QTreeWidgetItem *TObjectTree::CardNode(const QString &name) const
     return nullptr;
 }
 
-QTreeWidgetItem *TObjectTree::findNode(int level, const void *object) const
+QTreeWidgetItem *TObjectTree::findNode(TSelection::Level level, const void *object) const
 {
     if (!object)
         return nullptr;
@@ -150,17 +150,17 @@ QTreeWidgetItem *TObjectTree::findNode(int level, const void *object) const
 
 QTreeWidgetItem *TObjectTree::NodeOf(const TProgram *page) const
 {
-    return findNode(1, page);
+    return findNode(TSelection::Page, page);
 }
 
 QTreeWidgetItem *TObjectTree::NodeOf(const TRegion *region) const
 {
-    return findNode(2, region);
+    return findNode(TSelection::Region, region);
 }
 
 QTreeWidgetItem *TObjectTree::NodeOf(const TFodder *fodder) const
 {
-    return findNode(3, fodder);
+    return findNode(TSelection::Material, fodder);
 }
 
 int TObjectTree::StateImage(const QTreeWidgetItem *cardNode)
@@ -210,7 +210,7 @@ bool TObjectTree::MoveNode(QTreeWidgetItem *item, int delta)
     else
         insertTopLevelItem(to, taken);
     taken->setExpanded(wasExpanded);
-    if (Level(item) == 0) {
+    if (Level(item) == TSelection::Card) {
         SetStateImage(item, 0);
         SetStateImage(sibling, 0);
     }
@@ -241,6 +241,6 @@ void TObjectTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
     QTreeWidgetItem *item = itemAt(event->position().toPoint());
-    if (item && Level(item) == 3)
+    if (item && Level(item) == TSelection::Material)
         emit fodderDoubleClicked(item);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "signstudio/model/project.h"
+
 #include <QTreeWidget>
 
-class TProgram;
-class TRegion;
-class TFodder;
-
-// The object tree tvObject: cards (level 0), pages (1), regions (2) and
-// materials (3). Read-only; a node's text is its object's name. Card nodes
+// The object tree tvObject: cards, their pages, regions and materials (the
+// levels of TSelection). Read-only; a node's text is its object's name. Card nodes
 // carry a state image: 1 offline, 2 online, 3 program sent, 0 none.
 class TObjectTree : public QTreeWidget
 {
@@ -15,7 +13,9 @@ class TObjectTree : public QTreeWidget
 public:
     explicit TObjectTree(QWidget *parent = nullptr);
 
-    static int Level(const QTreeWidgetItem *item);
+    // The level of a node: Card for a top-level node, Page, Region,
+    // Material below it; None for no node.
+    static TSelection::Level Level(const QTreeWidgetItem *item);
     static TProgram *PageOf(const QTreeWidgetItem *item);
     static TRegion *RegionOf(const QTreeWidgetItem *item);
     static TFodder *FodderOf(const QTreeWidgetItem *item);
@@ -55,5 +55,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    QTreeWidgetItem *findNode(int level, const void *object) const;
+    QTreeWidgetItem *findNode(TSelection::Level level, const void *object) const;
 };
