@@ -326,6 +326,7 @@ void TestLinks::udpDiscoveryAndWrites()
 {
     CardProfile profile;
     profile.FirmwareVersion = 55;
+    profile.DhcpModel = true;
     VirtualCard card(profile);
     QVERIFY(card.BindUdp(QStringLiteral("127.0.0.2"), 8800));
     QUdpSocket client;
