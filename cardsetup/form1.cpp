@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -149,7 +150,7 @@ QWidget *TForm1::BuildSizeGroup()
     box->setObjectName(QStringLiteral("lvSizeSet"));
     auto *g = new QGridLayout(box);
     g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(1);
     const int combos[12] = {-1, -1, F::cmdPClor, F::cmdScan, F::cmdDLamp, F::cmdNLamp, F::cmdOE, F::cmdDataBit,
                             F::cmdSContent, F::cmdCF, F::cmdRowOrder, F::cmdEmptyDisplay};
     for (int r = 0; r < 12; ++r) {
@@ -178,7 +179,7 @@ QWidget *TForm1::BuildCommGroup()
     box->setObjectName(QStringLiteral("lvCommInterface"));
     auto *g = new QGridLayout(box);
     g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(1);
     const F::Combo combos[5] = {F::cmdComm, F::cmdBaud, F::cmdRate, F::cmdTrans, F::cmd485Addr};
     for (int r = 0; r < 5; ++r) {
         auto *label = new QLabel(box);
@@ -200,7 +201,7 @@ QWidget *TForm1::BuildIpGroup()
     box->setObjectName(QStringLiteral("lvIPInfo"));
     auto *g = new QGridLayout(box);
     g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(1);
     const F::Edit firsts[3] = {F::edtIP1, F::edtC1, F::edtGate1};
     for (int r = 0; r < 3; ++r) {
         auto *label = new QLabel(box);
@@ -262,9 +263,9 @@ QWidget *TForm1::BuildCfgBlock()
     port->addWidget(portEdit, 1);
     v->addLayout(port);
 
-    auto *radios = new QButtonGroup(block);
-    radios->addButton(m_rBtnServerIP);
-    radios->addButton(m_rBtnServerDomain);
+    m_serverGroup = new QButtonGroup(block);
+    m_serverGroup->addButton(m_rBtnServerIP);
+    m_serverGroup->addButton(m_rBtnServerDomain);
     connect(m_rBtnServerIP, &QRadioButton::toggled, this, &TForm1::OnServerChoice);
     connect(m_rBtnServerDomain, &QRadioButton::toggled, this, &TForm1::OnServerChoice);
     connect(m_cbDNSAddr, &QCheckBox::toggled, this, &TForm1::OnDnsChanged);
@@ -320,10 +321,13 @@ void TForm1::BuildWidgets()
     central->setStyleSheet(QStringLiteral(
         "QLineEdit, QComboBox { background-color: #FFFFFF; }"
         " QLineEdit:disabled, QComboBox:disabled { background-color: #C0C0C0; }"));
-    auto *left = new QVBoxLayout;
-    left->setSpacing(3);
+    auto *leftWidget = new QWidget;
+    auto *left = new QVBoxLayout(leftWidget);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(1);
     auto *buttons = new QHBoxLayout;
     m_btSModm = new QPushButton(central);
+    central->setObjectName(QStringLiteral("pnMain"));
     m_btSModm->setObjectName(QStringLiteral("btSModm"));
     m_btSend = new QPushButton(central);
     m_btSend->setObjectName(QStringLiteral("btSend"));
@@ -364,8 +368,16 @@ void TForm1::BuildWidgets()
     left->addWidget(BuildCfgBlock());
     left->addStretch();
 
+    // The rows scroll when the window is lower than they are.
+    auto *scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("sbSettings"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(leftWidget);
     auto *h = new QHBoxLayout(central);
-    h->addLayout(left, 3);
+    h->setContentsMargins(4, 4, 4, 4);
+    h->addWidget(scroll, 3);
     h->addWidget(BuildRightColumn(), 2);
     // Headers living inside the blocks, found by name.
     for (int i = 3; i < 9; ++i)
@@ -579,6 +591,18 @@ void TForm1::SaveSettings()
     if (!m_shown || m_saved)
         return;
     m_saved = true;
+    // The six values go out in their fixed order; sections holding other
+    // keys too stay where they are.
+    const QStringList sections = {QStringLiteral("LgType"), QStringLiteral("Params"), QStringLiteral("IsShowMulNetCard"),
+                                  QStringLiteral("ServerIP")};
+    const QStringList keys = {QStringLiteral("LgType"), QStringLiteral("DeviceType"), QStringLiteral("CardColor"),
+                              QStringLiteral("DHCP"), QStringLiteral("IsShowMulNetCard"), QStringLiteral("ServerIP")};
+    for (const QString &section : sections) {
+        for (const QString &key : keys)
+            m_ini.DeleteKey(section, key);
+        if (m_ini.SectionExists(section) && m_ini.SectionKeys(section).isEmpty())
+            m_ini.EraseSection(section);
+    }
     m_settings.Write(m_ini);
     m_ini.Save();
 }
@@ -659,12 +683,11 @@ void TForm1::ShowForm()
             m_cfgChoices[f.rGCfg]->setChecked(true);
         m_cbDNSAddr->setChecked(f.cbDNSAddr);
     }
-    m_rBtnServerIP->setAutoExclusive(false);
-    m_rBtnServerDomain->setAutoExclusive(false);
+    // Both may be unchecked (serial, network server).
+    m_serverGroup->setExclusive(false);
     m_rBtnServerIP->setChecked(f.rBtnServerIP);
     m_rBtnServerDomain->setChecked(f.rBtnServerDomain);
-    m_rBtnServerIP->setAutoExclusive(true);
-    m_rBtnServerDomain->setAutoExclusive(true);
+    m_serverGroup->setExclusive(true);
     m_filling = false;
     ApplyEnabled();
 }

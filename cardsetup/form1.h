@@ -132,6 +132,7 @@ private:
     QTreeWidget *m_lvModList = nullptr;
     QWidget *m_rGCfg = nullptr;
     QButtonGroup *m_cfgGroup = nullptr;
+    QButtonGroup *m_serverGroup = nullptr;
     std::array<QRadioButton *, 3> m_cfgChoices{};
     QCheckBox *m_cbDNSAddr = nullptr;
     QRadioButton *m_rBtnServerIP = nullptr;
