@@ -84,12 +84,14 @@ TForm1::TForm1(QWidget *parent)
                                     QStringLiteral("57600"), QStringLiteral("115200")});
     m_combos[F::cmd485Addr]->setCurrentIndex(-1);
     m_combos[F::cmdBaud]->setCurrentIndex(-1);
-    resize(920, DesignHeight);
+    resize(960, DesignHeight);
+    OnBusy(false); // Submit and Refresh wait for a card
 
     connect(&m_engine, &SetupEngine::FormAboutToBeRead, this, &TForm1::ReadForm);
     connect(&m_engine, &SetupEngine::FormChanged, this, &TForm1::ShowForm);
     connect(&m_engine, &SetupEngine::DevicesChanged, this, &TForm1::ShowDevices);
     connect(&m_engine, &SetupEngine::BusyChanged, this, &TForm1::OnBusy);
+    connect(&m_engine, &SetupEngine::SelectionChanged, this, [this] { OnBusy(m_engine.Busy()); });
     connect(&m_engine, &SetupEngine::WriteRefused, this, &TForm1::RefuseWrite);
     connect(&m_engine, &SetupEngine::SearchRowAdded, this, [this](const DeviceRow &row) {
         if (m_form3)
@@ -282,9 +284,9 @@ QWidget *TForm1::BuildRightColumn()
     m_lvModList->setRootIsDecorated(false);
     m_lvModList->setColumnCount(4);
     m_lvModList->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_lvModList->header()->resizeSection(0, 60);
-    m_lvModList->header()->resizeSection(1, 90);
-    m_lvModList->header()->resizeSection(2, 140);
+    m_lvModList->header()->resizeSection(0, 70);
+    m_lvModList->header()->resizeSection(1, 80);
+    m_lvModList->header()->resizeSection(2, 130);
     v->addWidget(m_lvModList, 1);
     const F::Label labels[3] = {F::lbInnCode, F::lbVersion, F::lbMACAddr};
     const char *const names[3] = {"lbInnCode", "lbVersion", "lbMACAddr"};
@@ -800,9 +802,10 @@ void TForm1::ShowAbout()
 
 void TForm1::OnBusy(bool busy)
 {
+    const bool selected = m_engine.HasSelection();
     m_btSModm->setEnabled(!busy);
-    m_btSend->setEnabled(!busy);
-    m_btRefresh->setEnabled(!busy);
+    m_btSend->setEnabled(!busy && selected);
+    m_btRefresh->setEnabled(!busy && selected);
     m_searchAction->setEnabled(!busy);
     m_pmiSModm->setEnabled(!busy);
     if (busy)

@@ -4,6 +4,7 @@
 #include "cardsetup/lang/cardsetuplang.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +36,9 @@ TForm3::TForm3(QWidget *parent)
     m_list->setObjectName(QStringLiteral("lvModList"));
     m_list->setRootIsDecorated(false);
     m_list->setColumnCount(4);
+    m_list->header()->resizeSection(0, 70);
+    m_list->header()->resizeSection(1, 90);
+    m_list->header()->resizeSection(2, 140);
     m_stop = new QPushButton(this);
     m_stop->setObjectName(QStringLiteral("btStop"));
     m_stop->setDefault(true);

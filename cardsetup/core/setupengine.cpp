@@ -86,6 +86,8 @@ bool SetupEngine::SelectRow(int row)
         return false;
     const DeviceRow &r = m_devices.Rows().at(row);
     m_selectedIp = r.IpText;
+    m_hasSelection = true;
+    emit SelectionChanged();
     m_macAddressing = false;
     if (!r.MacText.isEmpty()) {
         const CodecResult<MacAddress> mac = MacAddress::FromHexText(r.MacText);
@@ -106,6 +108,8 @@ bool SetupEngine::SelectRow(int row)
 
 bool SetupEngine::Refresh()
 {
+    if (!m_hasSelection)
+        return false;
     m_form.Clear();
     m_matchFlag = false;
     emit FormChanged();
@@ -125,6 +129,8 @@ bool SetupEngine::SendInfoRequest()
 
 bool SetupEngine::Submit()
 {
+    if (!m_hasSelection || m_busy)
+        return false;
     emit FormAboutToBeRead();
     const SettingsForm::WriteResult built = m_form.BuildConfigWrite(m_selectedMac, m_macAddressing, m_dhcp, m_cardColor);
     if (!built.Ok()) {

@@ -57,6 +57,8 @@ public:
     bool SelectRow(int row);
     bool Refresh();
     QString SelectedIp() const { return m_selectedIp; }
+    // A card has been read (double click); Refresh and Submit need one.
+    bool HasSelection() const { return m_hasSelection; }
     MacAddress SelectedMac() const { return m_selectedMac; }
     bool MacAddressing() const { return m_macAddressing; }
     bool MatchFlag() const { return m_matchFlag; }
@@ -91,6 +93,7 @@ signals:
     void SendFailed();
     void WriteRefused(const SettingsForm::WriteResult &result);
     void BusyChanged(bool busy);
+    void SelectionChanged();
     void InfoReplyHandled(bool match);
     void Verified(bool success);
 
@@ -116,6 +119,7 @@ private:
     bool m_macAddressing = false;
     bool m_matchFlag = false;
     bool m_busy = false;
+    bool m_hasSelection = false;
 
     QTimer m_sendSpan;
     QTimer m_delay;

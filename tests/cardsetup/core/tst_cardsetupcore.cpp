@@ -96,6 +96,7 @@ private slots:
     void writeRestartVerify();
     void writeNotTaken();
     void writeSendFailure();
+    void nothingWithoutSelection();
     void countdown();
     void enableRules();
     void cfgRule();
@@ -587,6 +588,18 @@ void TestCardSetupCore::writeSendFailure()
     QCOMPARE(failed.size(), 1);
     QVERIFY(!engine.Busy());
     QVERIFY(!engine.DelayTimer().isActive());
+}
+
+void TestCardSetupCore::nothingWithoutSelection()
+{
+    FakeEndpoint udp;
+    SetupEngine engine(&udp);
+    engine.Form() = FilledForm();
+    QVERIFY(!engine.HasSelection());
+    QVERIFY(!engine.Submit());
+    QVERIFY(!engine.Refresh());
+    QVERIFY(udp.Log.isEmpty());
+    QVERIFY(!engine.Busy());
 }
 
 void TestCardSetupCore::countdown()

@@ -279,6 +279,21 @@ void TestForm1::refusalMessages()
     QFETCH(QString, empty);
     QFETCH(QString, range);
     auto form = Open(QStringLiteral("[LgType]\nLgType=%1\n").arg(language).toUtf8());
+    QVERIFY(!form->btSend()->isEnabled());
+    QVERIFY(!form->btRefresh()->isEnabled());
+    // A card read: a row of the search, double-clicked (nobody answers).
+    SetupEngine &engine = form->Engine();
+    engine.StartSearch();
+    engine.SendSpanTimer().stop();
+    QByteArray reply(36, '\0');
+    reply[0] = char(0xA1);
+    reply[1] = 0x01;
+    reply.replace(8, 4, QByteArray::fromHex("7F000009"));
+    engine.HandleDatagram(reply);
+    engine.FinishSearch();
+    emit form->lvModList()->itemActivated(form->lvModList()->topLevelItem(0), 0);
+    QVERIFY(form->btSend()->isEnabled());
+    QVERIFY(form->btRefresh()->isEnabled());
     form->btSend()->click();
     QCOMPARE(m_messages, QStringList{empty});
     // Fill every field, then one octet too big.

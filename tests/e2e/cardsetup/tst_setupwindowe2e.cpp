@@ -190,8 +190,8 @@ void TestSetupWindowE2e::searchReadWrite()
     QCOMPARE(list->topLevelItem(rowA)->text(3), QStringLiteral("127.0.0.12"));
     QVERIFY(m_form->Engine().ModyTimer().isActive());
     QCOMPARE(m_form->Engine().ModyTimer().interval(), 300);
+    m_form->Engine().ModyTimer().stop(); // the test calls the handler
     QTRY_VERIFY_WITH_TIMEOUT(replies.size() >= 1, WaitMs);
-    m_form->Engine().ModyTimer().stop();
     m_form->Engine().OnModyTimeout();
     QCOMPARE(m_messages, QStringList{success});
 
@@ -204,6 +204,7 @@ void TestSetupWindowE2e::searchReadWrite()
     QTRY_VERIFY_WITH_TIMEOUT(!b->IsRestarting(), WaitMs);
     QSignalSpy again(&m_form->Engine(), &SetupEngine::InfoReplyHandled);
     m_form->Engine().OnDelayTimeout();
+    m_form->Engine().ModyTimer().stop();
     QTRY_VERIFY_WITH_TIMEOUT(again.size() >= 1, WaitMs);
     m_form->Engine().OnModyTimeout();
     QCOMPARE(m_messages.size(), 2);
@@ -227,9 +228,10 @@ void TestSetupWindowE2e::cardThatDoesNotRestart()
     m_form->Engine().DelayTimer().stop();
     QTest::qWait(400);
     m_form->Engine().OnDelayTimeout();
+    m_form->Engine().ModyTimer().stop();
     QTest::qWait(300);
     m_form->Engine().OnModyTimeout();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Update the device information failed!")});
+    QVERIFY2(m_messages == QStringList{QStringLiteral("Update the device information failed!")}, qPrintable(m_messages.join(QLatin1Char('|'))));
     QCOMPARE(CardProfile::IpText(d->Profile().Ip), QStringLiteral("127.0.0.5"));
 }
 
