@@ -41,6 +41,7 @@ private slots:
     void setByMac();
     void setByIpOldFirmware();
     void cardThatDoesNotTakeValues();
+    void dhcpModel();
     void refusals_data();
     void refusals();
 
@@ -62,6 +63,8 @@ void TestSetupCliE2e::initTestCase()
                QStringLiteral("--firmware"), QStringLiteral("53")});
     StartCard({QStringLiteral("--udp-address"), QStringLiteral("127.0.0.5"), QStringLiteral("--mac"), QStringLiteral("00:A0:C0:01:02:05"),
                QStringLiteral("--firmware"), QStringLiteral("60"), QStringLiteral("--ignore-writes")});
+    StartCard({QStringLiteral("--udp-address"), QStringLiteral("127.0.0.6"), QStringLiteral("--mac"), QStringLiteral("00:A0:C0:01:02:06"),
+               QStringLiteral("--firmware"), QStringLiteral("60"), QStringLiteral("--dhcp")});
 }
 
 void TestSetupCliE2e::cleanupTestCase()
@@ -130,7 +133,7 @@ void TestSetupCliE2e::search()
                     .arg(o.value(QStringLiteral("serverIp")).toString());
     }
     // Each card answered ten broadcasts and is listed once.
-    QCOMPARE(cards.size(), 3);
+    QCOMPARE(cards.size(), 4);
     QVERIFY(seen.contains(QStringLiteral("00:A0:C0:01:02:03 127.0.0.2 60 127.0.0.1")));
     QVERIFY(seen.contains(QStringLiteral("00:A0:C0:01:02:04 127.0.0.3 53 127.0.0.1")));
     QVERIFY(seen.contains(QStringLiteral("00:A0:C0:01:02:05 127.0.0.5 60 127.0.0.1")));
@@ -193,6 +196,23 @@ void TestSetupCliE2e::cardThatDoesNotTakeValues()
     QCOMPARE(r.Code, 4);
     QVERIFY2(r.Err.contains(QStringLiteral("did not take")), qPrintable(r.Err));
     QVERIFY(r.Err.contains(QStringLiteral("width=128 (card says 64)")));
+}
+
+void TestSetupCliE2e::dhcpModel()
+{
+    const Result r = Run({QStringLiteral("--set"), QStringLiteral("00:A0:C0:01:02:06"), QStringLiteral("--dhcp"),
+                          QStringLiteral("server-by=domain"), QStringLiteral("domain=led.example.com"),
+                          QStringLiteral("dns-mode=manual"), QStringLiteral("dns=8.8.4.4")});
+    QVERIFY2(r.Code == 0, qPrintable(r.Out + r.Err));
+    const Result after = Run({QStringLiteral("--show"), QStringLiteral("127.0.0.6"), QStringLiteral("--dhcp")});
+    const QStringList lines = after.Out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("server-by=domain")), qPrintable(after.Out));
+    QVERIFY(lines.contains(QStringLiteral("domain=led.example.com")));
+    QVERIFY(lines.contains(QStringLiteral("dns=8.8.4.4")));
+    QVERIFY(lines.contains(QStringLiteral("config=manual")));
+    // Without the feature the same card shows no DHCP settings.
+    const Result plain = Run({QStringLiteral("--show"), QStringLiteral("127.0.0.6")});
+    QVERIFY(!plain.Out.contains(QStringLiteral("domain=")));
 }
 
 void TestSetupCliE2e::refusals_data()
