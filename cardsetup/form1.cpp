@@ -38,6 +38,19 @@ namespace {
 const char *const HeaderNames[9] = {"pnSizeSet", "pnCommInterface", "pnIPInfo", "pnInternalCode", "pnSoftwearVersion",
                                     "pnMacAddr", "pnServerCfg", "pnDnsServer", "pnServerPort"};
 
+// A block of labelled rows: labels on the left, controls stretching right.
+QWidget *LabelledRows(const char *name, QGridLayout **grid)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QString::fromLatin1(name));
+    auto *g = new QGridLayout(box);
+    g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(1);
+    g->setColumnStretch(1, 1);
+    *grid = g;
+    return box;
+}
+
 QLabel *Header(const char *name, QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -148,11 +161,8 @@ QWidget *TForm1::AddressRow(F::Edit first, QWidget *parent)
 
 QWidget *TForm1::BuildSizeGroup()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("lvSizeSet"));
-    auto *g = new QGridLayout(box);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(1);
+    QGridLayout *g = nullptr;
+    QWidget *box = LabelledRows("lvSizeSet", &g);
     const int combos[12] = {-1, -1, F::cmdPClor, F::cmdScan, F::cmdDLamp, F::cmdNLamp, F::cmdOE, F::cmdDataBit,
                             F::cmdSContent, F::cmdCF, F::cmdRowOrder, F::cmdEmptyDisplay};
     for (int r = 0; r < 12; ++r) {
@@ -171,17 +181,13 @@ QWidget *TForm1::BuildSizeGroup()
         label->setBuddy(control);
         g->addWidget(control, r, 1);
     }
-    g->setColumnStretch(1, 1);
     return box;
 }
 
 QWidget *TForm1::BuildCommGroup()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("lvCommInterface"));
-    auto *g = new QGridLayout(box);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(1);
+    QGridLayout *g = nullptr;
+    QWidget *box = LabelledRows("lvCommInterface", &g);
     const F::Combo combos[5] = {F::cmdComm, F::cmdBaud, F::cmdRate, F::cmdTrans, F::cmd485Addr};
     for (int r = 0; r < 5; ++r) {
         auto *label = new QLabel(box);
@@ -193,17 +199,13 @@ QWidget *TForm1::BuildCommGroup()
         g->addWidget(label, r, 0);
         g->addWidget(c, r, 1);
     }
-    g->setColumnStretch(1, 1);
     return box;
 }
 
 QWidget *TForm1::BuildIpGroup()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("lvIPInfo"));
-    auto *g = new QGridLayout(box);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(1);
+    QGridLayout *g = nullptr;
+    QWidget *box = LabelledRows("lvIPInfo", &g);
     const F::Edit firsts[3] = {F::edtIP1, F::edtC1, F::edtGate1};
     for (int r = 0; r < 3; ++r) {
         auto *label = new QLabel(box);
@@ -213,7 +215,6 @@ QWidget *TForm1::BuildIpGroup()
         label->setBuddy(m_edits[firsts[r]]);
         g->addWidget(row, r, 1);
     }
-    g->setColumnStretch(1, 1);
     return box;
 }
 

@@ -61,6 +61,16 @@ SettingsForm FilledForm()
     return f;
 }
 
+// Searches, finds one card of firmware 60 at 192.168.1.20 and reads it.
+void ReadOneCard(FakeEndpoint &udp, SetupEngine &engine)
+{
+    engine.StartSearch();
+    udp.Inject(SearchReply("C0 A8 01 14", "00 1A 2B 3C 4D 5E", 60));
+    engine.FinishSearch();
+    engine.SelectRow(0);
+    udp.Inject(InfoReply());
+}
+
 MacAddress Mac()
 {
     return MacAddress::FromHexText(QStringLiteral("00:1A:2B:3C:4D:5E")).Value;
@@ -543,11 +553,7 @@ void TestCardSetupCore::writeNotTaken()
 {
     FakeEndpoint udp;
     SetupEngine engine(&udp);
-    engine.StartSearch();
-    udp.Inject(SearchReply("C0 A8 01 14", "00 1A 2B 3C 4D 5E", 60));
-    engine.FinishSearch();
-    engine.SelectRow(0);
-    udp.Inject(InfoReply());
+    ReadOneCard(udp, engine);
     engine.Form().SetAddress(SettingsForm::edtIP1, QStringLiteral("192.168.1.30"));
     QVERIFY(engine.Submit());
     QCOMPARE(udp.Log.last().Datagram.size(), 79);
@@ -570,11 +576,7 @@ void TestCardSetupCore::writeSendFailure()
 {
     FakeEndpoint udp;
     SetupEngine engine(&udp);
-    engine.StartSearch();
-    udp.Inject(SearchReply("C0 A8 01 14", "00 1A 2B 3C 4D 5E", 60));
-    engine.FinishSearch();
-    engine.SelectRow(0);
-    udp.Inject(InfoReply());
+    ReadOneCard(udp, engine);
     QSignalSpy failed(&engine, &SetupEngine::SendFailed);
     QSignalSpy refused(&engine, &SetupEngine::WriteRefused);
     engine.Form()[SettingsForm::edtPLen].clear();
