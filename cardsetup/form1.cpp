@@ -9,6 +9,7 @@
 #include "common/udp/udpitem.h"
 #include "common/widgets/frmmulnetcardchoice.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -226,36 +227,30 @@ QWidget *TForm1::BuildCfgBlock()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
 
+    // A row of a choice (check box or radio button) and its fields.
+    const auto choiceRow = [](QAbstractButton *choice, const char *name, QWidget *fields, QWidget *parent) {
+        auto *row = new QWidget(parent);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 0, 4, 0);
+        choice->setParent(row);
+        choice->setObjectName(QString::fromLatin1(name));
+        choice->setMinimumWidth(150);
+        h->addWidget(choice);
+        fields->setParent(row);
+        h->addWidget(fields, 1);
+        return row;
+    };
     m_pnDnsServer = Header(HeaderNames[7], block);
     v->addWidget(m_pnDnsServer);
-    m_pnDnsMode = new QWidget(block);
+    m_cbDNSAddr = new QCheckBox;
+    m_pnDnsMode = choiceRow(m_cbDNSAddr, "cbDNSAddr", AddressRow(F::edtDNS1, block), block);
     m_pnDnsMode->setObjectName(QStringLiteral("pnDnsMode"));
-    auto *dns = new QHBoxLayout(m_pnDnsMode);
-    dns->setContentsMargins(4, 0, 4, 0);
-    m_cbDNSAddr = new QCheckBox(m_pnDnsMode);
-    m_cbDNSAddr->setObjectName(QStringLiteral("cbDNSAddr"));
-    m_cbDNSAddr->setMinimumWidth(150);
-    dns->addWidget(m_cbDNSAddr);
-    dns->addWidget(AddressRow(F::edtDNS1, m_pnDnsMode), 1);
     v->addWidget(m_pnDnsMode);
-
     v->addWidget(Header(HeaderNames[6], block));
-    auto *serverIp = new QHBoxLayout;
-    serverIp->setContentsMargins(4, 0, 4, 0);
-    m_rBtnServerIP = new QRadioButton(block);
-    m_rBtnServerIP->setObjectName(QStringLiteral("rBtnServerIP"));
-    m_rBtnServerIP->setMinimumWidth(150);
-    serverIp->addWidget(m_rBtnServerIP);
-    serverIp->addWidget(AddressRow(F::edtDIP1, block), 1);
-    v->addLayout(serverIp);
-    auto *serverDomain = new QHBoxLayout;
-    serverDomain->setContentsMargins(4, 0, 4, 0);
-    m_rBtnServerDomain = new QRadioButton(block);
-    m_rBtnServerDomain->setObjectName(QStringLiteral("rBtnServerDomain"));
-    m_rBtnServerDomain->setMinimumWidth(150);
-    serverDomain->addWidget(m_rBtnServerDomain);
-    serverDomain->addWidget(NewEdit(F::edtDomain, block), 1);
-    v->addLayout(serverDomain);
+    m_rBtnServerIP = new QRadioButton;
+    v->addWidget(choiceRow(m_rBtnServerIP, "rBtnServerIP", AddressRow(F::edtDIP1, block), block));
+    m_rBtnServerDomain = new QRadioButton;
+    v->addWidget(choiceRow(m_rBtnServerDomain, "rBtnServerDomain", NewEdit(F::edtDomain, block), block));
     auto *port = new QHBoxLayout;
     port->setContentsMargins(0, 0, 4, 0);
     QLabel *portLabel = Header(HeaderNames[8], block);
