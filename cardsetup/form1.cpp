@@ -56,7 +56,7 @@ QLabel *Header(const char *name, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("QLabel { background-color: #D4D0C8; font-weight: bold; padding: 2px; }"));
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: #D4D0C8; font-weight: bold; padding: 0px 2px; }"));
     return l;
 }
 
@@ -225,7 +225,7 @@ QWidget *TForm1::BuildCfgBlock()
     block->setObjectName(QStringLiteral("pnCfg"));
     auto *v = new QVBoxLayout(block);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
+    v->setSpacing(1);
 
     // A row of a choice (check box or radio button) and its fields.
     const auto choiceRow = [](QAbstractButton *choice, const char *name, QWidget *fields, QWidget *parent) {
