@@ -174,6 +174,10 @@ void SetupEngine::OnModyTimeout()
 void SetupEngine::HandleDatagram(const QByteArray &datagram)
 {
     if (IsUdpInfoReply(datagram)) {
+        // Settings of another card than the one read are not shown.
+        const UdpInfoReply reply = DecodeUdpInfoReply(datagram, false);
+        if (m_hasSelection && reply.Mac && *reply.Mac != m_selectedMac)
+            return;
         emit FormAboutToBeRead();
         m_matchFlag = m_form.ApplyInfoReply(datagram, m_dhcp);
         emit FormChanged();

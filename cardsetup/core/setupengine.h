@@ -78,7 +78,8 @@ public:
     QTimer &ModyTimer() { return m_mody; }
     int BroadcastsSent() const { return m_broadcastsSent; }
 
-    // One datagram from the endpoint.
+    // One datagram from the endpoint. An information reply naming another
+    // MAC than the card read is ignored.
     void HandleDatagram(const QByteArray &datagram);
 
 signals:

@@ -107,6 +107,7 @@ private slots:
     void writeNotTaken();
     void writeSendFailure();
     void nothingWithoutSelection();
+    void replyOfAnotherCardIgnored();
     void countdown();
     void enableRules();
     void cfgRule();
@@ -602,6 +603,23 @@ void TestCardSetupCore::nothingWithoutSelection()
     QVERIFY(!engine.Refresh());
     QVERIFY(udp.Log.isEmpty());
     QVERIFY(!engine.Busy());
+}
+
+void TestCardSetupCore::replyOfAnotherCardIgnored()
+{
+    FakeEndpoint udp;
+    SetupEngine engine(&udp);
+    ReadOneCard(udp, engine);
+    QCOMPARE(engine.Form().AddressText(SettingsForm::edtIP1), QStringLiteral("192.168.1.20"));
+    QSignalSpy handled(&engine, &SetupEngine::InfoReplyHandled);
+    QByteArray other = InfoReply(DefaultBlock, "C0 A8 01 63");
+    other.replace(3, 6, H("00 1A 2B 3C 4D 99"));
+    udp.Inject(other);
+    QCOMPARE(handled.size(), 0);
+    QCOMPARE(engine.Form().AddressText(SettingsForm::edtIP1), QStringLiteral("192.168.1.20"));
+    udp.Inject(InfoReply(DefaultBlock, "C0 A8 01 63"));
+    QCOMPARE(handled.size(), 1);
+    QCOMPARE(engine.Form().AddressText(SettingsForm::edtIP1), QStringLiteral("192.168.1.99"));
 }
 
 void TestCardSetupCore::countdown()
