@@ -543,6 +543,9 @@ void TForm1::FirstShow()
     const QString host = SetupSettings::HostAddress();
     m_ini.Load(SetupSettings::FileName());
     m_settings.Read(m_ini, host);
+    // An unknown language number would leave every text empty.
+    if (m_settings.LgType < 0 || m_settings.LgType > 2)
+        m_settings.LgType = 0;
     const bool dhcp = m_settings.DHCP == 1;
     m_engine.SetDhcpFeature(dhcp);
     m_engine.SetDeviceType(m_settings.DeviceType);

@@ -223,6 +223,10 @@ void TestForm1::languageSwitch()
     QCOMPARE(form->Combo(F::cmdComm)->itemText(0), QStringLiteral("網絡客戶端（多點使用）"));
     QCOMPARE(form->Combo(F::cmdComm)->currentIndex(), -1);
     QCOMPARE(form->Settings().LgType, 1);
+
+    auto unknown = Open("[LgType]\nLgType=7\n");
+    QCOMPARE(unknown->btSModm()->text(), QStringLiteral("  搜索设备"));
+    QCOMPARE(unknown->Settings().LgType, 0);
 }
 
 void TestForm1::settingsSurviveRestart()
