@@ -96,8 +96,9 @@ Result TestSetupCliE2e::Run(const QStringList &args, int timeoutMs)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SIGN_PROGRAM_DIR"), m_dir.path() + QLatin1Char('/'));
     p.setProcessEnvironment(env);
-    p.start(CardSetup, args + QStringList{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                           QStringLiteral("--broadcast"), QStringLiteral("127.255.255.255")});
+    // The last value of an option counts: a test may give its own.
+    p.start(CardSetup, QStringList{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--broadcast"),
+                                   QStringLiteral("127.255.255.255")} + args);
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -226,6 +227,8 @@ void TestSetupCliE2e::refusals_data()
     QTest::newRow("port too big") << QStringList{QStringLiteral("--set"), QStringLiteral("127.0.0.2"), QStringLiteral("server-port=65536")} << 2 << "server-port takes";
     QTest::newRow("bad target") << QStringList{QStringLiteral("--show"), QStringLiteral("card7")} << 2 << "neither a MAC";
     QTest::newRow("nobody there") << QStringList{QStringLiteral("--show"), QStringLiteral("127.0.0.9")} << 3 << "answered the search";
+    QTest::newRow("address not on this machine") << QStringList{QStringLiteral("--search"), QStringLiteral("--bind"), QStringLiteral("192.0.2.1")} << 1 << "cannot bind";
+    QTest::newRow("bad broadcast") << QStringList{QStringLiteral("--search"), QStringLiteral("--broadcast"), QStringLiteral("everyone")} << 2 << "--broadcast takes";
     QTest::newRow("domain without DHCP") << QStringList{QStringLiteral("--set"), QStringLiteral("127.0.0.2"), QStringLiteral("domain=a.b")} << 2 << "DHCP";
 }
 
