@@ -1,12 +1,42 @@
-#include "cardsetup/frmsetupmain.h"
+#include "cardsetup/form1.h"
+#include "cardsetup/core/setupcli.h"
 #include "common/base/singleinstance.h"
 #include "common/base/terminationsignals.h"
 #include "common/widgets/alreadyrunning.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// --broadcast ADDR of the window mode; a null address when not given.
+QHostAddress BroadcastOption(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--broadcast") == 0)
+            return QHostAddress(QString::fromLocal8Bit(argv[i + 1]));
+    return QHostAddress();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (SetupCli::Wanted(arguments)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("cardsetup"));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        SetupCli cli(out, err);
+        return cli.Run(arguments);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cardsetup"));
 
@@ -16,7 +46,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    TfrmSetupMain form;
+    TForm1 form;
+    const QHostAddress broadcast = BroadcastOption(argc, argv);
+    if (broadcast.protocol() == QAbstractSocket::IPv4Protocol)
+        form.Engine().SetBroadcastAddress(broadcast);
     TerminationSignals onTerminate([&form] { form.close(); });
     form.show();
     return app.exec();

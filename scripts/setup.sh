@@ -10,6 +10,7 @@ PACKAGES=(
     libgl-dev libicu-dev
     fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core
     xvfb xauth iproute2 util-linux
+    xdotool imagemagick
 )
 
 missing=()

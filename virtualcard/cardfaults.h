@@ -25,4 +25,7 @@ struct CardFaults
     bool GarbageBeforeFrames = false;
     // Every reply waits this long (milliseconds).
     int ReplyDelayMs = 0;
+    // A UDP settings write is taken in silence but changes nothing and the
+    // card does not restart.
+    bool IgnoreSettingsWrites = false;
 };

@@ -28,6 +28,7 @@ struct CardProfile
     quint8 ConfigBits = 0x00;        // DHCP / DNS / domain selection bits
     QByteArray Dns = QByteArray(8, '\0');
     QByteArray Domain;               // server domain name, at most 64 bytes
+    bool DhcpModel = false;          // reports and takes the DHCP, DNS and domain items
 
     QByteArray ParamBlock;           // 17 bytes; empty means "derived from the fields above"
     QString DeviceName = QStringLiteral("TARVO");

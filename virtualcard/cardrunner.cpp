@@ -36,6 +36,7 @@ bool CardRunner::Start(const RunnerOptions &options, QString *error)
             profile.Ip = options.Profile.Ip;
         auto *card = new VirtualCard(profile, this);
         card->Faults() = options.Faults;
+        card->SetRestartMs(options.RestartMs);
         card->SetIdentityCode(options.IdentityCode);
         card->SetHeartbeatInterval(options.HeartbeatMs);
         card->SetReconnectInterval(options.ReconnectMs);

@@ -30,6 +30,7 @@ struct RunnerOptions
     int ReconnectMs = 2000;
     CardFaults Faults;
     QString SaveDir;                // empty: nothing saved
+    int RestartMs = 2000;           // silence after a UDP settings write
 };
 
 // Starts the cards, their links and the saving of what they receive.

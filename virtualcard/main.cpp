@@ -58,7 +58,8 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
         || !ReadInt(p, QStringLiteral("disconnect-after"), 0, 1000000, &o.Faults.DisconnectAfterContentFrames)
         || !ReadInt(p, QStringLiteral("malformed-identity"), 0, 1000000, &o.Faults.MalformedIdentities)
         || !ReadInt(p, QStringLiteral("lose-frames"), 0, 1000000, &o.Faults.LoseContentFrames)
-        || !ReadInt(p, QStringLiteral("reply-delay"), 0, 600000, &o.Faults.ReplyDelayMs))
+        || !ReadInt(p, QStringLiteral("reply-delay"), 0, 600000, &o.Faults.ReplyDelayMs)
+        || !ReadInt(p, QStringLiteral("restart-ms"), 0, 600000, &o.RestartMs))
         return false;
     if (identity != 0x61 && identity != 0x72 && identity != 0x91)
         return Fail(QStringLiteral("--identity-code takes 0x61, 0x72 or 0x91"));
@@ -115,6 +116,8 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
     o.Faults.ExceptionOnProgram = p.isSet(QStringLiteral("exception-on-program"));
     o.Faults.SilentAfterProgram = p.isSet(QStringLiteral("silent-after-program"));
     o.Faults.GarbageBeforeFrames = p.isSet(QStringLiteral("garbage"));
+    o.Faults.IgnoreSettingsWrites = p.isSet(QStringLiteral("ignore-writes"));
+    c.DhcpModel = p.isSet(QStringLiteral("dhcp"));
     *show = p.isSet(QStringLiteral("show"));
     *timeScale = 1.0;
     if (p.isSet(QStringLiteral("time-scale"))) {
@@ -172,6 +175,8 @@ int main(int argc, char *argv[])
     opt(QStringLiteral("save"), QStringLiteral("Save every playbill received under DIR/<inner code>/<time>/ as PNG + playbill.json."), QStringLiteral("DIR"));
     opt(QStringLiteral("show"), QStringLiteral("Show the LED screen in a window (one per card, at most 4)."));
     opt(QStringLiteral("time-scale"), QStringLiteral("Multiply stay times on the screen (1; 0.2 = five times faster)."), QStringLiteral("F"));
+    opt(QStringLiteral("dhcp"), QStringLiteral("A DHCP model: reports and takes the DHCP, DNS and server-domain settings."));
+    opt(QStringLiteral("restart-ms"), QStringLiteral("Milliseconds the card is silent while it restarts after a UDP settings write (2000)."), QStringLiteral("MS"));
     opt(QStringLiteral("quiet"), QStringLiteral("Do not log exchanges on standard error."));
     opt(QStringLiteral("drop-packet"), QStringLiteral("Fault: ignore content packet K of material M once (M:K)."), QStringLiteral("M:K"));
     opt(QStringLiteral("lose-frames"), QStringLiteral("Fault: ignore the next N content frames."), QStringLiteral("N"));
@@ -181,6 +186,7 @@ int main(int argc, char *argv[])
     opt(QStringLiteral("disconnect-after"), QStringLiteral("Fault: drop the TCP connection after N content frames."), QStringLiteral("N"));
     opt(QStringLiteral("malformed-identity"), QStringLiteral("Fault: the first N identities end 00 00."), QStringLiteral("N"));
     opt(QStringLiteral("garbage"), QStringLiteral("Fault: send garbage bytes before every frame."));
+    opt(QStringLiteral("ignore-writes"), QStringLiteral("Fault: take UDP settings writes in silence, change nothing, do not restart."));
     opt(QStringLiteral("reply-delay"), QStringLiteral("Fault: answer everything MS milliseconds late."), QStringLiteral("MS"));
     p.process(*app);
 

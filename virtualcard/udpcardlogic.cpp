@@ -77,9 +77,14 @@ QByteArray BuildInfoReply(const CardProfile &p)
     r += UdpItem::Build(0x20, QByteArray(1, char(p.FirmwareVersion & 0xFF)));
     r += UdpItem::Build(0x21, p.EffectiveParamBlock());
     r += UdpItem::Build(0x22, Fit(p.InnerCode, 8));
-    r += UdpItem::Build(0x19, QByteArray(1, char(p.ConfigBits)));
-    r += UdpItem::Build(0x1A, Fit(p.Dns, 8));
-    r += UdpItem::Build(0x16, Fit(p.Domain, 64));
+    if (p.DhcpModel) {
+        r += UdpItem::Build(0x19, QByteArray(1, char(p.ConfigBits)));
+        r += UdpItem::Build(0x1A, Fit(p.Dns, 8));
+        r += UdpItem::Build(0x16, Fit(p.Domain, 64));
+    } else {
+        // A reserved item of zeros keeps the reply above 170 bytes.
+        r += UdpItem::Build(0x7E, QByteArray(96, '\0'));
+    }
     return r;
 }
 
@@ -167,12 +172,14 @@ UdpOutcome Handle(const QByteArray &datagram, CardProfile &p)
             if (n == 2) { p.ServerPort = quint16((quint8(it.Data.at(0)) << 8) | quint8(it.Data.at(1))); any = true; }
             break;
         case 0x49:
-            if (n == 1) { p.ConfigBits = quint8(it.Data.at(0)); any = true; }
+            if (p.DhcpModel && n == 1) { p.ConfigBits = quint8(it.Data.at(0)); any = true; }
             break;
         case 0x4A:
-            if (n == 8) { p.Dns = it.Data; any = true; }
+            if (p.DhcpModel && n == 8) { p.Dns = it.Data; any = true; }
             break;
         case 0x46: {
+            if (!p.DhcpModel)
+                break;
             QByteArray domain = it.Data;
             const qsizetype zero = domain.indexOf('\0');
             if (zero >= 0)

@@ -8,8 +8,10 @@
 UdpPort::UdpPort(QObject *parent)
     : QObject(parent)
     , m_socket(new QUdpSocket(this))
+    , m_broadcast(new QUdpSocket(this))
 {
-    connect(m_socket, &QUdpSocket::readyRead, this, &UdpPort::ReadPending);
+    connect(m_socket, &QUdpSocket::readyRead, this, [this] { ReadPending(m_socket, false); });
+    connect(m_broadcast, &QUdpSocket::readyRead, this, [this] { ReadPending(m_broadcast, true); });
 }
 
 bool UdpPort::Bind(const QString &address, quint16 port)
@@ -23,8 +25,33 @@ bool UdpPort::Bind(const QString &address, quint16 port)
         m_error = m_socket->errorString();
         return false;
     }
+    // Best effort: without it only datagrams sent to the address arrive.
+    if (m_broadcast->state() == QAbstractSocket::UnconnectedState)
+        m_broadcast->bind(QHostAddress(QString::fromLatin1(LoopbackBroadcast)), port,
+                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     m_error.clear();
     return true;
+}
+
+bool UdpPort::Rebind(const QString &address)
+{
+    const QHostAddress host(address);
+    if (host.protocol() != QAbstractSocket::IPv4Protocol || !host.isLoopback()) {
+        m_error = QStringLiteral("%1 is not a loopback IPv4 address").arg(address);
+        return false;
+    }
+    const QHostAddress oldHost = m_socket->localAddress();
+    const quint16 port = m_socket->localPort();
+    if (host == oldHost)
+        return true;
+    m_socket->close();
+    if (m_socket->bind(host, port)) {
+        m_error.clear();
+        return true;
+    }
+    m_error = m_socket->errorString();
+    m_socket->bind(oldHost, port);
+    return false;
 }
 
 QHostAddress UdpPort::Address() const
@@ -59,10 +86,10 @@ bool UdpPort::Send(const QByteArray &datagram, const QHostAddress &to, quint16 p
     return m_socket->writeDatagram(datagram, to, port) == datagram.size();
 }
 
-void UdpPort::ReadPending()
+void UdpPort::ReadPending(QUdpSocket *socket, bool broadcast)
 {
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram d = m_socket->receiveDatagram(65536);
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket->receiveDatagram(65536);
         if (!d.isValid())
             continue;
         const QList<VirtualCard *> cards = Cards();
@@ -71,7 +98,7 @@ void UdpPort::ReadPending()
             const quint32 own = ip.size() == 4 ? (quint32(quint8(ip.at(0))) << 24) | (quint32(quint8(ip.at(1))) << 16)
                                                      | (quint32(quint8(ip.at(2))) << 8) | quint32(quint8(ip.at(3)))
                                                : 0;
-            const bool addressed = cards.size() == 1 || own == Address().toIPv4Address();
+            const bool addressed = !broadcast && (cards.size() == 1 || own == Address().toIPv4Address());
             card->HandleDatagram(d.data(), d.senderAddress(), quint16(d.senderPort()), addressed);
         }
     }

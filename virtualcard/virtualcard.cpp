@@ -213,25 +213,67 @@ void VirtualCard::HandleDatagram(const QByteArray &datagram, const QHostAddress 
 {
     if (!addressed && datagram.size() >= 2 && quint8(datagram.at(1)) == 0x14)
         return;
+    if (m_restarting)
+        return;
+    const CardProfile before = m_profile;
     const UdpOutcome out = UdpCardLogic::Handle(datagram, m_profile);
     if (out.Note.isEmpty())
         return;
+    if (out.SettingsWritten && m_faults.IgnoreSettingsWrites) {
+        m_profile = before;
+        LogLine(QStringLiteral("udp from %1:%2: settings write ignored (fault)").arg(from.toString()).arg(fromPort));
+        return;
+    }
     LogLine(QStringLiteral("udp from %1:%2: %3").arg(from.toString()).arg(fromPort).arg(out.Note));
     for (const QByteArray &reply : out.Replies)
         if (m_udp)
             m_udp->Send(reply, from, fromPort);
     emit UdpHandled(out.Note);
+    if (out.SettingsWritten && m_restartMs > 0) {
+        // The new values count once the card is back.
+        const CardProfile restarted = m_profile;
+        m_profile = before;
+        m_restarting = true;
+        LogLine(QStringLiteral("restarting for %1 ms").arg(m_restartMs));
+        const bool serverChanged = out.ServerChanged;
+        QTimer::singleShot(m_restartMs, this, [this, restarted, serverChanged] { FinishRestart(restarted, serverChanged); });
+        return;
+    }
     if (out.SettingsWritten)
         emit ParamsWritten();
     if (out.CloseNoticed)
         emit CloseNoticeReceived();
-    if (out.ServerChanged) {
-        const QString server = CardProfile::IpText(m_profile.ServerIp);
-        if (IsLoopbackIpv4(server))
-            ConnectToServer(server, m_profile.ServerPort);
+    if (out.ServerChanged)
+        FollowServer();
+}
+
+void VirtualCard::FinishRestart(const CardProfile &restarted, bool serverChanged)
+{
+    const QByteArray oldIp = m_profile.Ip;
+    m_profile = restarted;
+    m_restarting = false;
+    // A card alone on its port moves to its new address.
+    if (m_udp && m_profile.Ip != oldIp && m_udp->Cards().size() == 1) {
+        const QString ip = CardProfile::IpText(m_profile.Ip);
+        if (m_udp->Rebind(ip))
+            LogLine(QStringLiteral("now answering UDP on %1").arg(ip));
         else
-            LogLine(QStringLiteral("server %1 is not a loopback address; not connecting").arg(server));
+            LogLine(QStringLiteral("cannot answer on %1 (%2); staying on %3")
+                        .arg(ip, m_udp->ErrorText(), m_udp->Address().toString()));
     }
+    LogLine(QStringLiteral("restarted"));
+    emit ParamsWritten();
+    if (serverChanged)
+        FollowServer();
+}
+
+void VirtualCard::FollowServer()
+{
+    const QString server = CardProfile::IpText(m_profile.ServerIp);
+    if (IsLoopbackIpv4(server))
+        ConnectToServer(server, m_profile.ServerPort);
+    else
+        LogLine(QStringLiteral("server %1 is not a loopback address; not connecting").arg(server));
 }
 
 // ---------------------------------------------------------------- frames

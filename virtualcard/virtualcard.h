@@ -69,6 +69,11 @@ public:
     // Joins a port shared with other cards.
     void AttachToUdp(UdpPort *port);
     UdpPort *Udp() const { return m_udp; }
+    // A settings write over UDP makes the card restart: it is silent for
+    // this long and then answers with the new values (0: at once).
+    void SetRestartMs(int ms) { m_restartMs = ms; }
+    int RestartMs() const { return m_restartMs; }
+    bool IsRestarting() const { return m_restarting; }
     // One datagram from the UDP port; `addressed` is false when it came to an
     // address that is not this card's (information requests by IP are then ignored).
     void HandleDatagram(const QByteArray &datagram, const QHostAddress &from, quint16 fromPort, bool addressed);
@@ -115,6 +120,8 @@ private:
     void CloseBusProgram();
     void ApplyControl(int command, const QByteArray &payload);
     void LogLine(const QString &text);
+    void FinishRestart(const CardProfile &restarted, bool serverChanged);
+    void FollowServer();
 
     CardProfile m_profile;
     CardFaults m_faults;
@@ -146,6 +153,8 @@ private:
     } m_busRx;
 
     QPointer<UdpPort> m_udp;
+    int m_restartMs = 0;
+    bool m_restarting = false;
 
     bool m_playing = true;
     qint64 m_clockOffsetMs = 0;

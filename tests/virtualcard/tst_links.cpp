@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -326,6 +327,7 @@ void TestLinks::udpDiscoveryAndWrites()
 {
     CardProfile profile;
     profile.FirmwareVersion = 55;
+    profile.DhcpModel = true;
     VirtualCard card(profile);
     QVERIFY(card.BindUdp(QStringLiteral("127.0.0.2"), 8800));
     QUdpSocket client;
@@ -435,6 +437,109 @@ void TestLinks::udpDiscoveryAndWrites()
     // Garbage is ignored.
     QVERIFY(ask(QByteArray::fromHex("A1FF")).isEmpty());
     card.DisconnectFromServer();
+}
+
+namespace {
+
+// A client on 127.0.0.1 that asks and waits for one answer, bounded.
+struct UdpAsker
+{
+    QUdpSocket Socket;
+    bool Open() { return Socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0); }
+    QNetworkDatagram Ask(const QByteArray &datagram, const QString &to, int waitMs = 800)
+    {
+        while (Socket.hasPendingDatagrams())
+            Socket.receiveDatagram();
+        Socket.writeDatagram(datagram, QHostAddress(to), 8800);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < waitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (Socket.hasPendingDatagrams())
+                return Socket.receiveDatagram();
+            QThread::msleep(2);
+        }
+        return QNetworkDatagram();
+    }
+};
+
+} // namespace
+
+void TestLinks::udpBroadcastAndRestart()
+{
+    CardProfile profile;
+    VirtualCard card(profile);
+    card.SetRestartMs(300);
+    QVERIFY(card.BindUdp(QStringLiteral("127.0.0.2"), 8800));
+    UdpAsker client;
+    QVERIFY(client.Open());
+    const QString broadcast = QStringLiteral("127.255.255.255");
+
+    // A broadcast search is answered from the card's own address.
+    QNetworkDatagram d = client.Ask(UdpSearch(), broadcast);
+    QVERIFY(d.isValid());
+    QCOMPARE(d.senderAddress(), QHostAddress(QStringLiteral("127.0.0.2")));
+    QCOMPARE(ParseUdpSearchReply(d.data()).Value.Ip.Text(), QStringLiteral("127.0.0.2"));
+    // An information request by IP is for the card at that address only.
+    QVERIFY(!client.Ask(UdpInfoRequestByIp(), broadcast).isValid());
+    // Not a DHCP model: no DHCP items, still an information reply.
+    const MacAddress mac = MacAddress::FromBytes(profile.Mac).Value;
+    d = client.Ask(UdpInfoRequestByMac(mac), broadcast);
+    QVERIFY(IsUdpInfoReply(d.data()));
+    const UdpInfoReply plain = DecodeUdpInfoReply(d.data(), true);
+    QVERIFY(!plain.ConfigMode.has_value());
+    QVERIFY(!plain.Domain.has_value());
+
+    // A write restarts the card: silent, then with the new values at the new address.
+    UdpConfigWrite w;
+    w.MacAddressing = true;
+    w.Mac = mac;
+    w.Params = ParamBlock::Decode(*plain.Params).Value;
+    w.Params.Width = 320;
+    w.Ip = Ipv4Address::FromOctets(127, 0, 0, 7);
+    w.Mask = *plain.Mask;
+    w.Gateway = *plain.Gateway;
+    w.ServerIp = *plain.ServerIp;
+    w.ServerPort = 9000;
+    QSignalSpy written(&card, &VirtualCard::ParamsWritten);
+    client.Socket.writeDatagram(w.Build().Value, QHostAddress(broadcast), 8800);
+    QTRY_VERIFY_WITH_TIMEOUT(card.IsRestarting(), WaitMs);
+    QCOMPARE(card.Profile().Width, 64);
+    QVERIFY(!client.Ask(UdpInfoRequestByMac(mac), broadcast, 100).isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, WaitMs);
+    QCOMPARE(card.Profile().Width, 320);
+    QCOMPARE(card.Udp()->Address(), QHostAddress(QStringLiteral("127.0.0.7")));
+    d = client.Ask(UdpInfoRequestByIp(), QStringLiteral("127.0.0.7"));
+    QVERIFY(d.isValid());
+    const UdpInfoReply after = DecodeUdpInfoReply(d.data(), false);
+    QCOMPARE(after.Ip->Text(), QStringLiteral("127.0.0.7"));
+    QCOMPARE(*after.ServerPort, quint16(9000));
+    QCOMPARE(ParamBlock::Decode(*after.Params).Value.Width, quint16(320));
+    QVERIFY(!client.Ask(UdpInfoRequestByIp(), QStringLiteral("127.0.0.2"), 200).isValid());
+}
+
+void TestLinks::udpIgnoredWrite()
+{
+    CardProfile profile;
+    profile.DhcpModel = true;
+    VirtualCard card(profile);
+    card.SetRestartMs(300);
+    card.Faults().IgnoreSettingsWrites = true;
+    QVERIFY(card.BindUdp(QStringLiteral("127.0.0.2"), 8800));
+    UdpAsker client;
+    QVERIFY(client.Open());
+    const MacAddress mac = MacAddress::FromBytes(profile.Mac).Value;
+    UdpConfigWrite w;
+    w.MacAddressing = true;
+    w.Mac = mac;
+    w.Params.Width = 320;
+    w.Ip = Ipv4Address::FromOctets(127, 0, 0, 7);
+    QVERIFY(!client.Ask(w.Build().Value, QStringLiteral("127.0.0.2"), 200).isValid());
+    QVERIFY(!card.IsRestarting());
+    QCOMPARE(card.Profile().Width, 64);
+    const QNetworkDatagram d = client.Ask(UdpInfoRequestByMac(mac), QStringLiteral("127.0.0.2"));
+    QVERIFY(DecodeUdpInfoReply(d.data(), true).ConfigMode.has_value()); // a DHCP model
+    QCOMPARE(DecodeUdpInfoReply(d.data(), false).Ip->Text(), QStringLiteral("127.0.0.2"));
 }
 
 void TestLinks::serialLineOnPty()

@@ -62,6 +62,8 @@ private slots:
     void tcpFaults();
     void tcpRefusesOtherAddresses();
     void udpDiscoveryAndWrites();
+    void udpBroadcastAndRestart();
+    void udpIgnoredWrite();
     void serialLineOnPty();
     void rs485BusWithTwoCards();
     void programSavesWhatItReceives();

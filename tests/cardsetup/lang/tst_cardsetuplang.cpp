@@ -58,7 +58,7 @@ void TestCardSetupLang::dataFileReadsWhole()
     QVERIFY2(data.ok(), qPrintable(data.error));
     TEnglish en;
     // Rows per kind as the key lists give them (kinds 6 and 7 unused).
-    const int counts[17] = {9, 11, 3, 12, 5, 3, 0, 0, 4, 7, 2, 5, 26, 3, 2, 2, 8};
+    const int counts[17] = {9, 11, 3, 12, 5, 3, 0, 0, 4, 7, 2, 8, 26, 3, 2, 2, 8};
     for (int k = 0; k < 17; ++k)
         QVERIFY2(en.Rows(k).size() == counts[k], qPrintable(QString::number(k)));
     QCOMPARE(en.RowCount(), int(data.rows.size()));
@@ -143,7 +143,10 @@ void TestCardSetupLang::englishRows_data()
                  "segment, check the networkconnection and settings!|"
                  "To modify the configuration information can not be empty!|"
                  "Update the device information failed!|"
-                 "Update the device information successfully!");
+                 "Update the device information successfully!|"
+                 "The server domain name must be shorter than 64 characters!|"
+                 "The server domain name may hold only ASCII letters, digits and signs!|"
+                 "The value %1 is out of range: only 0 to %2 fit!");
     QTest::newRow("13 modes") << 13 << split("Handle Set|DHCP Set|Softwear Set");
     QTest::newRow("14 dns") << 14 << split("DNS Handle Set|DNS Auto Get");
     QTest::newRow("15 server") << 15 << split("Service IP|Service Domain");
