@@ -31,9 +31,5 @@ void SetupSettings::Write(IniFile &ini) const
 
 QString SetupSettings::HostAddress()
 {
-    const AdapterListResult list = AdapterList();
-    for (const TAdapterInfo &a : list.adapters)
-        if (!a.AdapterIP.isEmpty())
-            return a.AdapterIP;
-    return QStringLiteral("127.0.0.1");
+    return ::HostAddress();
 }
