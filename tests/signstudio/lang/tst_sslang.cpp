@@ -313,7 +313,7 @@ void TestSignStudioLang::englishTexts_data()
         {1, "actDelCard", "Del Current Card"}, {1, "actPlayPreview", "Preview(&P)"},
         {1, "actPreview", "Preview"}, {1, "actAddPrg", "Add Page"}, {1, "actDelPrg", "Del Page"},
         {1, "actAddRgn", "Add Area"}, {1, "actDelRegion", "Del Area"},
-        {1, "actDelFodder", "Del Fodder"}, {1, "actSetting", "Settting(&S)"},
+        {1, "actDelFodder", "Del Fodder"}, {1, "actSetting", "Setting(&S)"},
         {1, "actCmmParaSet", "Comm&Param Config"}, {1, "actLanguge", "Language"},
         {1, "actSimpleChn", "SimpleChinese"}, {1, "actTraditionalChn", "TraditionalChinese"},
         {1, "actEnglish", "English"}, {1, "actPassWord", "Password"},

@@ -22,6 +22,8 @@ private slots:
     void xCorrection();
     void fontCatalogue_data();
     void fontCatalogue();
+    void faceWithBlanks_data();
+    void faceWithBlanks();
 };
 
 class TestRichLayout : public QObject
@@ -48,6 +50,7 @@ private slots:
     void layoutChoice_data();
     void layoutChoice();
     void renderToImage();
+    void faceWithBlanksIsUsed();
 };
 
 class TestPlainLayout : public QObject
@@ -61,6 +64,7 @@ private slots:
     void pagedWraps();
     void lowRegionKeepsStrip();
     void coloursPerRun();
+    void faceWithBlanksIsUsed();
 };
 
 class TestTimeText : public QObject
