@@ -119,6 +119,7 @@ void TfrmInnerTxt::Prepare()
     const QString paste = LangText(7, QStringLiteral("pMenuPaste"));
     m_copy->setText(copy.isEmpty() ? QStringLiteral("Copy") : copy);
     m_paste->setText(paste.isEmpty() ? QStringLiteral("Paste") : paste);
+    m_memo->setFocus();
 }
 
 bool TfrmInnerTxt::eventFilter(QObject *watched, QEvent *event)

@@ -263,6 +263,7 @@ void TfrmTxtEdit::Prepare()
     load();
     m_guard = guarded;
     SelectionChange();
+    m_area->setFocus();
 }
 
 void TfrmTxtEdit::load()

@@ -52,7 +52,6 @@ std::unique_ptr<TfrmTxtEdit> openEditor(bool multi, int width, const QString &co
     e->ShowMessage = [](const QString &) {};
     e->SetMaterial(multi, width, content, rowSpan, verAlign, yAxis);
     e->show();
-    e->rEditTxt()->setFocus();
     return e;
 }
 
@@ -114,6 +113,8 @@ void TestEditors::shapeOfTheWindow()
     QVERIFY(!single->cmbFontColor()->itemIcon(6).isNull());
     QCOMPARE(single->DefaultFace(), QStringLiteral("Arial"));
     QCOMPARE(single->cbFontName()->currentText(), QStringLiteral("Arial"));
+    // Typing goes to the text area at once.
+    QCOMPARE(single->focusWidget(), static_cast<QWidget *>(single->rEditTxt()));
     // The black text area is the region + 3 wide (the scroll bar beside it).
     TRichTextArea *area = single->rEditTxt();
     QCOMPARE(area->width() - area->verticalScrollBar()->sizeHint().width(), 203);
