@@ -69,21 +69,31 @@ qreal TCardTextLayout::layoutBlock(const QTextBlock &block, qreal y)
     return h;
 }
 
-void TCardTextLayout::relayout()
+void TCardTextLayout::relayout(int from, int to)
 {
     const QSizeF old = m_size;
     qreal y = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        y += layoutBlock(b, y);
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        QTextLayout *tl = b.layout();
+        const bool touched = b.position() <= to && b.position() + b.length() >= from;
+        if (touched || tl->lineCount() == 0) {
+            y += layoutBlock(b, y);
+        } else {
+            // Paragraphs the change did not reach keep their lines.
+            tl->setPosition(QPointF(0, y));
+            const QTextLine last = tl->lineAt(tl->lineCount() - 1);
+            y += last.y() + last.height();
+        }
+    }
     m_size = QSizeF(m_width, y);
     if (m_size != old)
         emit documentSizeChanged(m_size);
     emit update(QRectF(0, 0, 1e6, 1e6));
 }
 
-void TCardTextLayout::documentChanged(int, int, int)
+void TCardTextLayout::documentChanged(int from, int, int charsAdded)
 {
-    relayout();
+    relayout(from, from + charsAdded);
 }
 
 void TCardTextLayout::draw(QPainter *painter, const PaintContext &context)

@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QSizeF>
 
+#include <climits>
+
 class QTextBlock;
 
 // The text editor's document layout: each paragraph is cut into lines by
@@ -29,7 +31,8 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    void relayout();
+    // Lays out again the paragraphs that touch [from, to] (all by default).
+    void relayout(int from = 0, int to = INT_MAX);
     qreal layoutBlock(const QTextBlock &block, qreal y);
 
     int m_width = 1;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextBlock>
 
 namespace {
 
@@ -75,6 +77,8 @@ private slots:
     void blankAtWrappedLineStart();
     void editorLinesAreCardLines_data();
     void editorLinesAreCardLines();
+    void alignedLikeTheCard_data();
+    void alignedLikeTheCard();
     void rtfPlainText_data();
     void rtfPlainText();
     void rtfRoundTrip();
@@ -274,6 +278,31 @@ void TestRichTextCodec::editorLinesAreCardLines()
                                     .arg(i).arg(card.at(i).Text, next.left(n)).arg(wider)));
         }
     }
+}
+
+void TestRichTextCodec::alignedLikeTheCard_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::newRow("right") << 1;
+    QTest::newRow("centre") << 2;
+}
+
+// A right or centred line stands where the card puts it: W - w or
+// (W - w) / 2, w being the width the card layout measures.
+void TestRichTextCodec::alignedLikeTheCard()
+{
+    QFETCH(int, align);
+    const int W = 150;
+    const QString content = run(QStringLiteral("clRed"), QStringLiteral("Arial"), QStringLiteral("12"),
+                                QStringLiteral("0^0^0^0"), align, 1, QStringLiteral("Mixed 文字"));
+    QTextDocument doc;
+    TRichTextCodec::PrepareDocument(doc, W);
+    QVERIFY(TRichTextCodec::Load(doc, content).Error.isEmpty());
+    TRichTextCodec::VisualLines(doc);
+    const int w = RichTextLines(content).first().Width;
+    const QTextLine line = doc.firstBlock().layout()->lineAt(0);
+    QCOMPARE(qRound(line.x()), align == 1 ? W - w : (W - w) / 2);
+    QCOMPARE(TRichTextCodec::Write(doc), content);
 }
 
 // Hand-written RTF as word processors write it.
