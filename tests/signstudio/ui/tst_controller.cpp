@@ -887,6 +887,27 @@ void TestController::previewDrawn()
     // Nothing to draw: the name shows as a caption.
     QVERIFY(m_canvas->ImageOf(remote->PanelName)->Image().isNull());
     QCOMPARE(m_canvas->ImageOf(remote->PanelName)->Caption(), remote->FodderName);
+
+    // An inner-code text shows what its editor handed back, in its colour.
+    m_ctl->SelectRegion(m_project->Regions.front().get());
+    m_ctl->AddFodder(fkInnerCode);
+    TFodder *inner = m_project->Fodders.back().get();
+    inner->CharColor = 2;
+    QVERIFY(m_canvas->ImageOf(inner->PanelName)->Image().isNull());
+    m_ctl->RunInnerEditor = [](const TFodder &) {
+        TMaterialEdit e;
+        e.Content = QStringLiteral("A>B");
+        e.Modified = true;
+        return e;
+    };
+    m_ctl->OpenEditor(inner);
+    const QImage shown = m_canvas->ImageOf(inner->PanelName)->Image();
+    QVERIFY(!shown.isNull());
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            green += (shown.pixel(x, y) & 0xFFFFFF) == 0x008000;
+    QVERIFY(green > 20);
 }
 
 void TestController::treeFollowsCode()
