@@ -250,7 +250,7 @@ void TfrmMain::createActions()
     addAction(QStringLiteral("actAddRgn"), QStringLiteral("Add Area"));
     addAction(QStringLiteral("actDelRegion"), QStringLiteral("Del Area"));
     addAction(QStringLiteral("actDelFodder"), QStringLiteral("Del Fodder"));
-    addAction(QStringLiteral("actSetting"), QStringLiteral("Settting(&S)"));
+    addAction(QStringLiteral("actSetting"), QStringLiteral("Setting(&S)"));
     addAction(QStringLiteral("actCmmParaSet"), QStringLiteral("Comm&Param Config"));
     addAction(QStringLiteral("actLanguge"), QStringLiteral("Language"));
     addAction(QStringLiteral("actSimpleChn"), QStringLiteral("SimpleChinese"));

@@ -26,6 +26,3 @@ struct DateTimeAnswer
 // Shows the date-time dialog modally and returns the operator's choice.
 DateTimeAnswer ChooseDateTime(QWidget *parent, const DateTimeRequest &request);
 
-// The moment a preset value names ("YYYY-MM-DD HH:mm:ss" and a few close
-// forms; full-width blanks count as blanks), or now when it names none.
-QString DateTimeValueOrNow(const QString &value);

@@ -6,6 +6,7 @@
 #include "signstudio/render/runtext.h"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 int DrawStringXCorrection(int pointSize)
 {
@@ -36,6 +37,17 @@ int LayoutCharHeight(int measuredHeight)
 }
 
 namespace {
+
+// Width of a run as the layout measures it.
+int runWidth(const rContAttr &r, const LayoutFont &lf)
+{
+    return r.Text.isEmpty() ? 0 : lf.metrics.horizontalAdvance(r.Text);
+}
+
+const LayoutFont &runFont(LayoutFonts &fonts, const rContAttr &r)
+{
+    return fonts.get(r.FontName, r.FontSize, FontStyleFromFlags(r.Bold, r.Italic, r.Underline, r.StrikeOut));
+}
 
 struct Placed
 {
@@ -296,10 +308,8 @@ int RichLayouter::run(const QList<rContAttr> &runs, bool *overflow)
         if (m_firstOnly && m_index >= 1)
             break;
 
-        const LayoutFont &lf = m_fonts.get(r.FontName, r.FontSize,
-                                           FontStyleFromFlags(r.Bold, r.Italic, r.Underline,
-                                                              r.StrikeOut));
-        const int rw = r.Text.isEmpty() ? 0 : lf.metrics.horizontalAdvance(r.Text);
+        const LayoutFont &lf = runFont(m_fonts, r);
+        const int rw = runWidth(r, lf);
         const int rh = lf.charHeight;
         m_h = qMax(m_h, rh);
 
@@ -353,6 +363,132 @@ int LayoutRichText(const QString &text, bool multiLine, RichLayoutKind kind, boo
         return 0;
     RichLayouter layouter(multiLine, kind, firstOnly, yAxisPos, verAlign, rowSpan, H, W, sink);
     return layouter.run(runs, overflow);
+}
+
+QList<RichLine> RichTextLines(const QString &text)
+{
+    QList<RichLine> lines;
+    LayoutFonts fonts;
+    int previous = 0;
+    for (const rContAttr &r : ParseRichRuns(text)) {
+        if (lines.isEmpty() || (previous != 0 && r.LineNo != previous))
+            lines.append(RichLine());
+        previous = r.LineNo;
+        lines.last().Text += r.Text;
+        lines.last().Width += runWidth(r, runFont(fonts, r));
+    }
+    return lines;
+}
+
+namespace {
+
+// Widths of stretches of a paragraph, measured run by run as the layout
+// measures the runs a line is made of.
+class ParagraphMeasure
+{
+public:
+    explicit ParagraphMeasure(const QList<WrapPiece> &pieces)
+        : m_pieces(pieces)
+    {
+        int at = 0;
+        for (const WrapPiece &p : pieces) {
+            m_starts.append(at);
+            at += int(p.Text.size());
+        }
+        m_length = at;
+    }
+    int length() const { return m_length; }
+    QString text() const
+    {
+        QString t;
+        for (const WrapPiece &p : m_pieces)
+            t += p.Text;
+        return t;
+    }
+    int width(int from, int to)
+    {
+        int w = 0;
+        for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+            const WrapPiece &p = m_pieces.at(i);
+            const int a = qMax(from, m_starts.at(i));
+            const int b = qMin(to, m_starts.at(i) + int(p.Text.size()));
+            if (a >= b)
+                continue;
+            // A tab is drawn as six blanks.
+            QString part = p.Text.mid(a - m_starts.at(i), b - a);
+            part.replace(QLatin1Char('\t'), QString(6, QLatin1Char(' ')));
+            w += m_fonts.get(p.Face, p.Size, p.Style).metrics.horizontalAdvance(part);
+        }
+        return w;
+    }
+
+private:
+    const QList<WrapPiece> &m_pieces;
+    QList<int> m_starts;
+    int m_length = 0;
+    LayoutFonts m_fonts;
+};
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar::Nbsp || c == QChar(0x3000);
+}
+
+} // namespace
+
+QList<int> WrapRichParagraph(const QList<WrapPiece> &pieces, int W)
+{
+    ParagraphMeasure measure(pieces);
+    const QString text = measure.text();
+    const int n = measure.length();
+    QList<int> opportunities;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+        opportunities.append(int(p));
+    QList<int> ends;
+    int start = 0;
+    qsizetype next = 0;
+    while (start < n) {
+        int best = -1;
+        for (qsizetype k = next; k < opportunities.size(); ++k) {
+            const int p = opportunities.at(k);
+            if (p <= start)
+                continue;
+            int e = p;
+            while (e > start && (isBlank(text.at(e - 1)) || text.at(e - 1) == QChar::LineSeparator))
+                --e;
+            if (measure.width(start, e) > W)
+                break;
+            best = p;
+            if (text.at(p - 1) == QChar::LineSeparator)
+                break;
+        }
+        // A separator inside the stretch that fits ends the line there.
+        const int limit = best > 0 ? best : n;
+        const qsizetype sep = text.indexOf(QChar::LineSeparator, start);
+        if (sep >= 0 && sep < limit)
+            best = int(sep) + 1;
+        if (best < 0) {
+            // Nothing fits up to a break opportunity: as many characters as fit.
+            best = start + 1;
+            if (best < n && text.at(best - 1).isHighSurrogate())
+                ++best;
+            for (int e = best + 1; e <= n; ++e) {
+                if (text.at(e - 1).isHighSurrogate())
+                    continue;
+                if (measure.width(start, e) > W)
+                    break;
+                best = e;
+            }
+        }
+        ends.append(best);
+        start = best;
+        while (next < opportunities.size() && opportunities.at(next) <= start)
+            ++next;
+    }
+    if (ends.isEmpty())
+        ends.append(0);
+    return ends;
 }
 
 LayoutResult LayoutRichText(const QString &text, bool multiLine, RichLayoutKind kind,

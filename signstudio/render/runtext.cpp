@@ -12,6 +12,12 @@ int numberOr(const QString &text, int fallback)
     return ok ? v : fallback;
 }
 
+// A field with the blanks back that were protected before splitting.
+QString restored(QString field, QLatin1String blankMark)
+{
+    return field.replace(blankMark, QLatin1String(" "));
+}
+
 } // namespace
 
 QList<rContAttr> ParseRichRuns(const QString &richRunText)
@@ -31,7 +37,7 @@ QList<rContAttr> ParseRichRuns(const QString &richRunText)
         r.ColourName = f.at(0);
         r.Colour = ColourTable::GdiColour(colourIndex);
         r.ColourPlus = ColourTable::GdiPlusColour(colourIndex);
-        r.FontName = f.at(1);
+        r.FontName = restored(f.at(1), QLatin1String("?*"));
         r.FontSize = numberOr(f.at(2), 10);
         r.Bold = numberOr(f.at(3), 0) == 1;
         r.Italic = numberOr(f.at(4), 0) == 1;
@@ -39,8 +45,7 @@ QList<rContAttr> ParseRichRuns(const QString &richRunText)
         r.StrikeOut = numberOr(f.at(6), 0) == 1;
         r.Alignment = numberOr(f.at(7), 0);
         r.LineNo = numberOr(f.at(8), 0);
-        QString t = f.at(9);
-        t.replace(QLatin1String("?*"), QLatin1String(" "));
+        QString t = restored(f.at(9), QLatin1String("?*"));
         t.replace(QLatin1Char('`'), sixBlanks);
         r.Text = t;
         r.TextLen = qint32(t.size());
@@ -62,10 +67,9 @@ QList<rPlainContAttr> ParsePlainRuns(const QString &plainRunText)
         rPlainContAttr r;
         r.ColourName = f.at(0);
         r.Colour = ColourTable::GdiColour(ColourTable::IndexByName(f.at(0)));
-        r.FontName = f.at(1);
+        r.FontName = restored(f.at(1), QLatin1String("*?"));
         r.FontSize = numberOr(f.at(2), 10);
-        QString t = f.at(3);
-        t.replace(QLatin1String("*?"), QLatin1String(" "));
+        const QString t = restored(f.at(3), QLatin1String("*?"));
         r.Text = t;
         r.TextLen = qint32(t.size());
         runs.append(r);

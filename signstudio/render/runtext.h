@@ -7,7 +7,7 @@
 // One run of a RichRunText (content of text materials): ten fields
 // colour^font^size^bold^italic^underline^strikeout^alignment^line^text,
 // runs joined with ">". Blanks in the text travel as "?*", tabs as "`"
-// (shown as six blanks).
+// (shown as six blanks); the face field gets its blanks back as the text does.
 struct rContAttr
 {
     quint32 Colour = 0;      // 0x00BBGGRR

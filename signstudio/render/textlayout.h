@@ -43,6 +43,32 @@ int LayoutRichText(const QString &text, bool multiLine, RichLayoutKind kind, boo
                    int yAxisPos, int verAlign, int rowSpan, int H, int W, const PageSink &sink,
                    bool *overflow = nullptr);
 
+// The card lines of a RichRunText as the rich layout makes them: the text
+// of each line (runs of one line number in a row) and its width w, the sum
+// of its runs' measured widths that alignment works from.
+struct RichLine
+{
+    QString Text;
+    int Width = 0;
+};
+QList<RichLine> RichTextLines(const QString &text);
+
+// Line breaking of the text editor, by the rich layout's own measure: a
+// paragraph made of pieces (characters in one face, size and style) is cut
+// into lines no wider than W. Lines end at line-break opportunities (after
+// blanks, between Chinese characters) or at a line separator (U+2028);
+// blanks at the end of a line are not counted; a word wider than W is cut
+// between characters; every line takes at least one character. Returns the
+// offset where each line ends, the last one the paragraph's length.
+struct WrapPiece
+{
+    QString Text;
+    QString Face;
+    int Size = 10;
+    int Style = 0; // FontCatalogue::Style flags
+};
+QList<int> WrapRichParagraph(const QList<WrapPiece> &pieces, int W);
+
 // Plain layout of a PlainRunText, character by character. An empty text, a
 // character taller than the region, or a region with no pixels give no pages.
 LayoutResult LayoutPlainText(const QString &text, int W, int H, bool firstOnly, PlainLayoutKind kind);

@@ -18,7 +18,7 @@ QList<QVariant> fodderValues(const TFodder *f)
     return {f->FodderUID, f->Content,   f->PlayTimes,  f->DisplayMode, f->DisplaySpeed,
             f->StayTime,  f->VerAlign,  f->DigitColor, f->CharColor,   f->FontCode,
             f->FontSizeCode, f->FormatCode, f->FormatCode2, f->OptionCode, f->Number1,
-            f->Number2};
+            f->Number2,   f->RowSpan,   f->YAxisPos};
 }
 
 } // namespace
@@ -103,8 +103,8 @@ void TEditSnapshot::Apply(const QList<int> &fields) const
                 int *ints[] = {&f->PlayTimes,  &f->DisplayMode, &f->DisplaySpeed, &f->StayTime,
                                &f->VerAlign,   &f->DigitColor,  &f->CharColor,    &f->FontCode,
                                &f->FontSizeCode, &f->FormatCode, &f->FormatCode2, &f->OptionCode,
-                               &f->Number1,    &f->Number2};
-                if (i - 2 < 14)
+                               &f->Number1,    &f->Number2,     &f->RowSpan,      &f->YAxisPos};
+                if (i - 2 < 16)
                     *ints[i - 2] = num(i);
             }
             break;

@@ -83,6 +83,8 @@ TObjectController::TObjectController(TProject &project, TObjectTree *tree, TProp
     RunDateTime = [this](const DateTimeRequest &request) {
         return ChooseDateTime(m_dialogParent, request);
     };
+    RunTextEditor = [this](const TFodder &f, int width) { return EditTextMaterial(m_dialogParent, f, width); };
+    RunInnerEditor = [this](const TFodder &f) { return EditInnerMaterial(m_dialogParent, f); };
     AskGifFile = [this](const QString &current) {
         const QString start = QFileInfo::exists(current) ? current : QString();
         return QFileDialog::getOpenFileName(m_dialogParent, QString(), start,
@@ -643,15 +645,45 @@ void TObjectController::OpenEditor(TFodder *fodder)
         return;
     }
     case fkSingleText:
-    case fkMultiText:
+    case fkMultiText: {
+        const TRegion *region = m_project.RegionOfFodder(fodder);
+        if (RunTextEditor)
+            applyMaterialEdit(fodder, RunTextEditor(*fodder, region ? region->Width : 256));
+        return;
+    }
+    case fkInnerCode:
+        if (RunInnerEditor)
+            applyMaterialEdit(fodder, RunInnerEditor(*fodder));
+        return;
     case fkTable:
     case fkRemoteText:
-    case fkInnerCode:
         emit editorRequested(fodder);
         return;
     default:
         return;
     }
+}
+
+// The editor's values go into the material as one undoable step.
+void TObjectController::applyMaterialEdit(TFodder *fodder, const TMaterialEdit &edit)
+{
+    const TEditSnapshot before = TEditSnapshot::Of(fodder);
+    fodder->Content = edit.Content;
+    fodder->RowSpan = edit.RowSpan;
+    fodder->VerAlign = edit.VerAlign;
+    fodder->YAxisPos = edit.YAxisPos;
+    const bool changed = !before.Differences(TEditSnapshot::Of(fodder)).isEmpty();
+    pushEdit(before);
+    if (changed || edit.Modified) {
+        m_project.MarkModified(fodder->CardName);
+        emit cardModified(fodder->CardName);
+    }
+    if (m_rows.Fodder() == fodder) {
+        GuardScope guard(m_guard);
+        m_rows.Refresh();
+        showRows();
+    }
+    UpdatePreview(fodder);
 }
 
 // --- canvas ---

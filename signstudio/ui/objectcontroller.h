@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signstudio/editors/datetimechoice.h"
+#include "signstudio/editors/materialedit.h"
 #include "signstudio/model/project.h"
 #include "signstudio/ui/propertyrows.h"
 
@@ -116,6 +117,9 @@ public:
     // dialog modally and tells whether it ended with OK.
     std::function<bool(TfrmPlayDate &)> RunPlayDate;
     std::function<DateTimeAnswer(const DateTimeRequest &)> RunDateTime;
+    // The text editor (region width given) and the inner-code editor.
+    std::function<TMaterialEdit(const TFodder &, int regionWidth)> RunTextEditor;
+    std::function<TMaterialEdit(const TFodder &)> RunInnerEditor;
     // The GIF open dialog; the chosen file, empty when cancelled.
     std::function<QString(const QString &current)> AskGifFile;
     // The material's canvas picture (MaterialPreview by default).
@@ -141,7 +145,7 @@ signals:
     void selectionChanged(int level);
     // Status-bar panel texts (1 current card, 4 tips).
     void statusText(int panel, const QString &text);
-    // A material whose editor lives elsewhere (kinds 0, 1, 3, 5, 9).
+    // A material whose editor lives elsewhere (kinds 3, 5).
     void editorRequested(TFodder *fodder);
     void cardModified(const QString &cardName);
 
@@ -168,6 +172,7 @@ private:
     void dropRowsOf(const QString &cardName);
     QString screenPanelOfCard(const QString &cardName) const;
     void applyOutcome(const TEditOutcome &outcome);
+    void applyMaterialEdit(TFodder *fodder, const TMaterialEdit &edit);
     bool move(int delta);
 
     TProject &m_project;

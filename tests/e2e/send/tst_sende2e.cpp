@@ -2,6 +2,9 @@
 // and a pty RS-485 bus. Run inside a private network namespace.
 
 #include "signstudio/comm/cardlinks.h"
+#include "signstudio/editors/frmtxtedit.h"
+#include "signstudio/editors/richtextarea.h"
+#include "signstudio/editors/richtextcodec.h"
 #include "signstudio/comm/codec/substituteschedules.h"
 #include "signstudio/comm/send/programtext.h"
 #include "signstudio/comm/send/sendprocedure.h"
@@ -23,6 +26,18 @@
 #include <QTest>
 
 namespace {
+
+// Types the text with key events, one per character; characters outside
+// ASCII come as the key events an input method gives.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
 
 QString T(const char *key)
 {
@@ -177,6 +192,7 @@ private slots:
     void tcp();
     void serialLine();
     void busWithTwoCards();
+    void typedTextArrivesAsEditorPages();
 };
 
 void TestSendE2E::tcp_data()
@@ -324,3 +340,50 @@ void TestSendE2E::busWithTwoCards()
 
 QTEST_MAIN(TestSendE2E)
 #include "tst_sende2e.moc"
+
+// A single-line text typed in the editor with real key events: the card
+// receives one page per line the editor showed, drawn as the renderer draws
+// the written content.
+void TestSendE2E::typedTextArrivesAsEditorPages()
+{
+    Side side;
+    side.LinkHost.Mode = T("comm_param_network");
+    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
+    VirtualCard card(Profile());
+    card.SetReconnectInterval(60000);
+    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
+    TFIXModem *c = side.Project.Cards.At(0);
+    side.AddNode(c->Name);
+    side.Host.Selected = 0;
+    const int W = 96;
+    const int H = 32;
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("3000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("3000011"), 0, 0, W, H);
+    TFodder *text = side.Make.AddKind(region, QStringLiteral("3000021"), fkSingleText);
+
+    TfrmTxtEdit editor;
+    editor.SetMaterial(false, W, text->Content, 0, 0, 0);
+    editor.show();
+    editor.rEditTxt()->setFocus();
+    editor.cbFontSizeChange(QStringLiteral("12[16*16]"));
+    typeText(editor.rEditTxt(), QStringLiteral("LED 显示屏"));
+    // Yellow: full channels, which the card's colour planes keep exactly.
+    editor.cmbFontColorChange(2);
+    typeText(editor.rEditTxt(), QStringLiteral(" shows text 控制卡 lines"));
+    const QStringList shown = TRichTextCodec::VisualLines(*editor.rEditTxt()->document());
+    QVERIFY(shown.size() >= 3);
+    editor.done(QDialog::Accepted);
+    text->Content = editor.Content();
+
+    const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
+    QCOMPARE(expected.size(), 1);
+    QCOMPARE(expected.first().Pages.size(), shown.size());
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    QCOMPARE(ended.first().at(1).toString(), QStringLiteral("sent"));
+    CheckReceived(card.LastCompletePlaybill(), expected);
+    QCOMPARE(card.LastCompletePlaybill().Materials.first().Pages.size(), shown.size());
+    card.DisconnectFromServer();
+}

@@ -170,7 +170,7 @@ void TestSignStudioLang::dataFileReadsWhole()
 {
     const LangTableData &data = SignStudioLangData();
     QVERIFY2(data.ok(), qPrintable(data.error));
-    QCOMPARE(data.rows.size(), 599);
+    QCOMPARE(data.rows.size(), 602);
     // The rows of each kind sit together, kinds in ascending order.
     for (qsizetype i = 1; i < data.rows.size(); ++i)
         QVERIFY2(data.rows.at(i - 1).kind <= data.rows.at(i).kind,
@@ -182,7 +182,7 @@ void TestSignStudioLang::rowCountsPerKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("count");
     // Counts as the row lists of each kind give them.
-    const int counts[17] = {7, 51, 103, 130, 12, 25, 36, 4, 40, 4, 71, 87, 4, 4, 3, 10, 8};
+    const int counts[17] = {7, 51, 103, 130, 12, 26, 36, 6, 40, 4, 71, 87, 4, 4, 3, 10, 8};
     for (int k = 0; k < 17; ++k)
         QTest::addRow("kind %d", k) << k << counts[k];
 }
@@ -200,9 +200,9 @@ void TestSignStudioLang::sameSequenceInAllLanguages()
     TSimpleChinese sc;
     TTraditionalChinese tc;
     TEnglish en;
-    QCOMPARE(sc.RowCount(), 599);
-    QCOMPARE(tc.RowCount(), 599);
-    QCOMPARE(en.RowCount(), 599);
+    QCOMPARE(sc.RowCount(), 602);
+    QCOMPARE(tc.RowCount(), 602);
+    QCOMPARE(en.RowCount(), 602);
     for (int k = 0; k < TLanguage::KindCount; ++k) {
         const auto &a = sc.Rows(k);
         const auto &b = tc.Rows(k);
@@ -313,7 +313,7 @@ void TestSignStudioLang::englishTexts_data()
         {1, "actDelCard", "Del Current Card"}, {1, "actPlayPreview", "Preview(&P)"},
         {1, "actPreview", "Preview"}, {1, "actAddPrg", "Add Page"}, {1, "actDelPrg", "Del Page"},
         {1, "actAddRgn", "Add Area"}, {1, "actDelRegion", "Del Area"},
-        {1, "actDelFodder", "Del Fodder"}, {1, "actSetting", "Settting(&S)"},
+        {1, "actDelFodder", "Del Fodder"}, {1, "actSetting", "Setting(&S)"},
         {1, "actCmmParaSet", "Comm&Param Config"}, {1, "actLanguge", "Language"},
         {1, "actSimpleChn", "SimpleChinese"}, {1, "actTraditionalChn", "TraditionalChinese"},
         {1, "actEnglish", "English"}, {1, "actPassWord", "Password"},

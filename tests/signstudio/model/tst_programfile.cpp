@@ -384,6 +384,9 @@ void TestProgramFile::roundTripContent_data()
     QTest::newRow("header text") << "[FodderList]" << "[FodderList]";
     QTest::newRow("comment marks") << "//not a comment" << "//not a comment";
     QTest::newRow("quotes and commas") << "\"a\",b,,c" << "\"a\",b,,c";
+    QTest::newRow("face with blanks")
+        << "clRed^AR PL UMing CN^12^0^0^0^0^0^1^a b\r\n>clGreen^DejaVu Sans^9^0^0^0^0^0^2^c"
+        << "clRed^AR PL UMing CN^12^0^0^0^0^0^1^a b\r\n>clGreen^DejaVu Sans^9^0^0^0^0^0^2^c";
 }
 
 void TestProgramFile::roundTripContent()

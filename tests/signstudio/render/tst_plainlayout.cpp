@@ -129,3 +129,16 @@ void TestPlainLayout::coloursPerRun()
     // The unknown colour name is drawn red, after the green digit.
     QVERIFY(lastRed > lastGreen);
 }
+
+void TestPlainLayout::faceWithBlanksIsUsed()
+{
+    auto page = [](const QString &face) {
+        const LayoutResult r = LayoutPlainText(QStringLiteral("clRed^") + face + QStringLiteral("^16^Wide Mmm 01"),
+                                               200, 32, true, PlainLayoutKind::CentredLine);
+        return r.Count() > 0 ? r.Pages.at(0) : QImage();
+    };
+    const QImage named = page(QStringLiteral("DejaVu Sans"));
+    QVERIFY(!named.isNull());
+    QCOMPARE(named, page(QStringLiteral("Verdana")));
+    QVERIFY(named != page(QStringLiteral("No Such Face")));
+}

@@ -378,3 +378,23 @@ void TestRichLayout::renderToImage()
     const QRect ink = InkBox(caption);
     QVERIFY(!ink.isNull() && ink.left() < 4 && ink.top() < 8);
 }
+
+// "Verdana" reaches DejaVu Sans through the catalogue without any blank in
+// the run; a run naming "DejaVu Sans" itself must draw the same pixels, and
+// not those of the fallback face.
+void TestRichLayout::faceWithBlanksIsUsed()
+{
+    const QString text = QStringLiteral("Wide Mmm 0123");
+    auto page = [&](const QString &face) {
+        const LayoutResult r = LayoutRichText(RenderTest::Run(text, 1, 16, QStringLiteral("clRed"), 0, face),
+                                              false, RichLayoutKind::Paged, true, 0, 0, 0, 32, 200);
+        return r.Count() > 0 ? r.Pages.at(0) : QImage();
+    };
+    const QImage named = page(QStringLiteral("DejaVu Sans"));
+    const QImage direct = page(QStringLiteral("Verdana"));
+    const QImage fallback = page(QStringLiteral("No Such Face"));
+    QVERIFY(!named.isNull());
+    QVERIFY(!RenderTest::InkBox(named).isNull());
+    QCOMPARE(named, direct);
+    QVERIFY(named != fallback);
+}

@@ -235,6 +235,8 @@ void TestRunText::fontCatalogue_data()
     QTest::newRow("xing") << "行书" << "AR PL UKai CN";
     QTest::newRow("xingkai") << "华文行楷" << "AR PL UKai CN";
     QTest::newRow("installed name kept") << "WenQuanYi Micro Hei" << "WenQuanYi Micro Hei";
+    QTest::newRow("installed name with blank") << "DejaVu Sans" << "DejaVu Sans";
+    QTest::newRow("installed name with blanks") << "AR PL UKai CN" << "AR PL UKai CN";
     QTest::newRow("unknown falls back") << "No Such Face 123" << "WenQuanYi Zen Hei";
     QTest::newRow("empty falls back") << "" << "WenQuanYi Zen Hei";
 }
@@ -251,4 +253,27 @@ void TestRunText::fontCatalogue()
     QCOMPARE(FontCatalogue::PixelSizeForPoints(9), 12);
     QCOMPARE(FontCatalogue::PixelSizeForPoints(23), 31);
     QCOMPARE(FontCatalogue::PixelSizeForPoints(72), 96);
+}
+
+void TestRunText::faceWithBlanks_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("one blank") << "DejaVu Sans";
+    QTest::newRow("three blanks") << "AR PL UMing CN";
+    QTest::newRow("double blank") << "Odd  Face";
+}
+
+void TestRunText::faceWithBlanks()
+{
+    QFETCH(QString, face);
+    const QList<rContAttr> rich = ParseRichRuns(QStringLiteral("clRed^") + face
+                                                + QStringLiteral("^12^0^0^0^0^0^1^a b"));
+    QCOMPARE(rich.size(), 1);
+    QCOMPARE(rich.at(0).FontName, face);
+    QCOMPARE(rich.at(0).Text, QStringLiteral("a b"));
+    const QList<rPlainContAttr> plain = ParsePlainRuns(QStringLiteral("clRed^") + face
+                                                       + QStringLiteral("^12^a b"));
+    QCOMPARE(plain.size(), 1);
+    QCOMPARE(plain.at(0).FontName, face);
+    QCOMPARE(plain.at(0).Text, QStringLiteral("a b"));
 }

@@ -22,6 +22,8 @@ private slots:
     void xCorrection();
     void fontCatalogue_data();
     void fontCatalogue();
+    void faceWithBlanks_data();
+    void faceWithBlanks();
 };
 
 class TestRichLayout : public QObject
@@ -49,6 +51,7 @@ private slots:
     void layoutChoice_data();
     void layoutChoice();
     void renderToImage();
+    void faceWithBlanksIsUsed();
 };
 
 class TestPlainLayout : public QObject
@@ -62,6 +65,7 @@ private slots:
     void pagedWraps();
     void lowRegionKeepsStrip();
     void coloursPerRun();
+    void faceWithBlanksIsUsed();
 };
 
 class TestTimeText : public QObject

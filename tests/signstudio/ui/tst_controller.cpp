@@ -6,6 +6,7 @@
 #include "signstudio/ui/bmplistpanel.h"
 #include "signstudio/ui/materialpreview.h"
 #include "signstudio/ui/canvas.h"
+#include "signstudio/ui/canvaspanel.h"
 #include "signstudio/ui/objectcontroller.h"
 #include "signstudio/ui/objecttree.h"
 #include "signstudio/ui/propertygrid.h"
@@ -67,6 +68,7 @@ private slots:
     void stayAndTimesThroughGrid();
     void pageDialogsExclude();
     void countTimeAndAnimationButtons();
+    void textEditorIsOneUndoStep();
     void moveMaterials();
     void moveCards();
     void sizerDrag_data();
@@ -361,14 +363,99 @@ void TestController::countTimeAndAnimationButtons()
     QCOMPARE(movie->Content, QStringLiteral("/tmp/b.gif"));
     QCOMPARE(m_grid->Value(4), QStringLiteral("/tmp/b.gif"));
 
-    // Text materials are edited elsewhere; a time material has no editor.
+    // Text and inner-code materials open their editors here; a time
+    // material has no editor.
     QSignalSpy editors(m_ctl, &TObjectController::editorRequested);
+    QList<int> textWidths;
+    int inner = 0;
+    m_ctl->RunTextEditor = [&](const TFodder &f, int width) {
+        textWidths << width;
+        TMaterialEdit e;
+        e.Content = f.Content;
+        return e;
+    };
+    m_ctl->RunInnerEditor = [&](const TFodder &f) {
+        ++inner;
+        TMaterialEdit e;
+        e.Content = f.Content;
+        return e;
+    };
     m_ctl->SelectRegion(m_project->Regions.front().get());
     m_ctl->AddFodder(fkMultiText);
     m_ctl->AddFodder(fkTime);
+    m_ctl->AddFodder(fkInnerCode);
     for (const auto &f : m_project->Fodders)
         m_ctl->OpenEditor(f.get());
-    QCOMPARE(editors.size(), 1);
+    QCOMPARE(textWidths, QList<int>{m_project->Regions.front()->Width});
+    QCOMPARE(inner, 1);
+    QCOMPARE(editors.size(), 0);
+}
+
+// The text editor opens from the tree and the canvas; what it hands back
+// is stored, the card is marked, the preview redrawn, and the whole change
+// is one undo step.
+void TestController::textEditorIsOneUndoStep()
+{
+    addCard(QStringLiteral("C1"), 320, 64);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    m_ctl->AddFodder(fkMultiText);
+    TFodder *text = m_project->Fodders.back().get();
+    const QString oldContent = text->Content;
+    int opened = 0;
+    m_ctl->RunTextEditor = [&](const TFodder &f, int) {
+        ++opened;
+        TMaterialEdit e;
+        e.Content = f.Content + QStringLiteral("clRed^Arial^12^0^0^0^0^0^1^x");
+        e.RowSpan = 3;
+        e.VerAlign = 1;
+        e.YAxisPos = -2;
+        e.Modified = true;
+        return e;
+    };
+    m_ctl->UndoStack()->clear();
+    m_project->Cards.FindByName(QStringLiteral("C1"))->Modified = false;
+    QSignalSpy modified(m_ctl, &TObjectController::cardModified);
+
+    // A double click on the material's picture on the canvas.
+    auto *image = m_canvas->Panel(text->PanelName)->findChild<TMaterialImage *>();
+    QVERIFY(image);
+    QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, image->rect().center());
+    QCOMPARE(opened, 1);
+    QCOMPARE(text->Content, oldContent + QStringLiteral("clRed^Arial^12^0^0^0^0^0^1^x"));
+    QCOMPARE(text->RowSpan, 3);
+    QCOMPARE(text->VerAlign, 1);
+    QCOMPARE(text->YAxisPos, -2);
+    QCOMPARE(modified.size(), 1);
+    QVERIFY(m_project->AnyModified());
+    QCOMPARE(m_ctl->UndoStack()->count(), 1);
+
+    m_ctl->UndoStack()->undo();
+    QCOMPARE(text->Content, oldContent);
+    QCOMPARE(text->RowSpan, 0);
+    QCOMPARE(text->VerAlign, 0);
+    QCOMPARE(text->YAxisPos, 0);
+    m_ctl->UndoStack()->redo();
+    QCOMPARE(text->RowSpan, 3);
+    QCOMPARE(text->YAxisPos, -2);
+
+    // From the tree; an editor that changed nothing leaves no undo step.
+    m_ctl->RunTextEditor = [&](const TFodder &f, int) {
+        ++opened;
+        TMaterialEdit e;
+        e.Content = f.Content;
+        e.RowSpan = f.RowSpan;
+        e.VerAlign = f.VerAlign;
+        e.YAxisPos = f.YAxisPos;
+        return e;
+    };
+    m_tree->expandAll();
+    QTreeWidgetItem *node = m_tree->NodeOf(text);
+    m_tree->scrollToItem(node);
+    QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, Qt::NoModifier, m_tree->visualItemRect(node).center());
+    QCOMPARE(opened, 2);
+    QCOMPARE(m_ctl->UndoStack()->count(), 1);
 }
 
 void TestController::moveMaterials()
@@ -800,6 +887,27 @@ void TestController::previewDrawn()
     // Nothing to draw: the name shows as a caption.
     QVERIFY(m_canvas->ImageOf(remote->PanelName)->Image().isNull());
     QCOMPARE(m_canvas->ImageOf(remote->PanelName)->Caption(), remote->FodderName);
+
+    // An inner-code text shows what its editor handed back, in its colour.
+    m_ctl->SelectRegion(m_project->Regions.front().get());
+    m_ctl->AddFodder(fkInnerCode);
+    TFodder *inner = m_project->Fodders.back().get();
+    inner->CharColor = 2;
+    QVERIFY(m_canvas->ImageOf(inner->PanelName)->Image().isNull());
+    m_ctl->RunInnerEditor = [](const TFodder &) {
+        TMaterialEdit e;
+        e.Content = QStringLiteral("A>B");
+        e.Modified = true;
+        return e;
+    };
+    m_ctl->OpenEditor(inner);
+    const QImage shown = m_canvas->ImageOf(inner->PanelName)->Image();
+    QVERIFY(!shown.isNull());
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            green += (shown.pixel(x, y) & 0xFFFFFF) == 0x008000;
+    QVERIFY(green > 20);
 }
 
 void TestController::treeFollowsCode()
