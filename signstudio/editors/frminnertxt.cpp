@@ -115,8 +115,8 @@ void TfrmInnerTxt::Prepare()
     ApplyFormTexts(this, true, true, 7, QStringLiteral("internal_code_caption"));
     if (windowTitle().isEmpty())
         setWindowTitle(QStringLiteral("Internal Code Text Edit"));
-    const QString copy = LangText(7, QStringLiteral("pMenuCopy"));
-    const QString paste = LangText(7, QStringLiteral("pMenuPaste"));
+    const QString copy = LangText(TextKind::InnerCodeEditor, QStringLiteral("pMenuCopy"));
+    const QString paste = LangText(TextKind::InnerCodeEditor, QStringLiteral("pMenuPaste"));
     m_copy->setText(copy.isEmpty() ? QStringLiteral("Copy") : copy);
     m_paste->setText(paste.isEmpty() ? QStringLiteral("Paste") : paste);
     m_memo->setFocus();
@@ -188,7 +188,7 @@ void TfrmInnerTxt::tBtnSaveTxtClick()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
     if (QFileInfo::exists(path)) {
-        QString question = LangText(3, QStringLiteral("dlg_overwrite_exist_program_file"));
+        QString question = LangText(TextKind::Messages, QStringLiteral("dlg_overwrite_exist_program_file"));
         if (question.isEmpty())
             question = QStringLiteral("dlg_overwrite_exist_program_file");
         if (!AskYesNo || !AskYesNo(question))

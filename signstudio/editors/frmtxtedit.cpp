@@ -228,12 +228,12 @@ void TfrmTxtEdit::Prepare()
     if (windowTitle().isEmpty())
         setWindowTitle(m_multi ? QStringLiteral("Multi Text Edit") : QStringLiteral("Single Text Edit"));
 
-    QStringList vertical = LangList(5, 1);
+    QStringList vertical = LangList(TextKind::TextEditor, 1);
     if (vertical.size() < 3)
         vertical = {QStringLiteral("Vertical On"), QStringLiteral("Vertically"), QStringLiteral("Vertical under")};
     FillCombo(m_verAlignBox, vertical.mid(0, 3));
 
-    QStringList colours = LangList(6, 1);
+    QStringList colours = LangList(TextKind::TableDialogs, 1);
     QList<QIcon> swatches;
     swatches << QIcon();
     for (int i = 1; i <= ColourTable::Count; ++i)
@@ -285,7 +285,7 @@ void TfrmTxtEdit::load()
     m_area->document()->clearUndoRedoStacks();
     m_area->document()->setModified(false);
     if (!r.Error.isEmpty() && ShowMessage) {
-        const QString text = orKey(LangText(5, QStringLiteral("msg_size_not_number")),
+        const QString text = orKey(LangText(TextKind::TextEditor, QStringLiteral("msg_size_not_number")),
                                    QStringLiteral("'%1' is not a valid integer value."));
         ShowMessage(text.arg(r.BadValue));
     }
@@ -351,7 +351,7 @@ void TfrmTxtEdit::tBtnSaveTxtClick()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".rtf");
     if (QFileInfo::exists(path)) {
-        const QString question = orKey(LangText(3, QStringLiteral("dlg_overwrite_exist_program_file")),
+        const QString question = orKey(LangText(TextKind::Messages, QStringLiteral("dlg_overwrite_exist_program_file")),
                                        QStringLiteral("dlg_overwrite_exist_program_file"));
         if (!AskYesNo || !AskYesNo(question))
             return;

@@ -347,7 +347,7 @@ QTEST_MAIN(TestSendE2E)
 void TestSendE2E::typedTextArrivesAsEditorPages()
 {
     Side side;
-    side.LinkHost.Mode = T("comm_param_network");
+    side.LinkHost.Mode = LinkNetwork;
     QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
     card.SetReconnectInterval(60000);
@@ -382,7 +382,7 @@ void TestSendE2E::typedTextArrivesAsEditorPages()
     QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
     side.Send.actSend();
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(ended.first().at(1).toString(), QStringLiteral("sent"));
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     QCOMPARE(card.LastCompletePlaybill().Materials.first().Pages.size(), shown.size());
     card.DisconnectFromServer();
