@@ -245,7 +245,7 @@ public:
         // first got one, each region's materials in play order.
         for (auto &group : m_groups)
             for (auto &f : group.items) {
-                m_p.Fodders.push_back(std::move(f));
+                Fodders.push_back(std::move(f));
                 ++result.fodders;
             }
         result.status = ProgramFile::TLoadResult::Loaded;
@@ -293,7 +293,7 @@ private:
         m_pagePanelCreated = true;
         if (!m_pageByName.contains(page->PageName))
             m_pageByName.insert(page->PageName, page.get());
-        m_p.Pages.push_back(std::move(page));
+        Pages.push_back(std::move(page));
         ++m_pages;
     }
 
@@ -339,7 +339,7 @@ private:
             if (!m_regionByName.contains(key))
                 m_regionByName.insert(key, region.get());
         }
-        m_p.Regions.push_back(std::move(region));
+        Regions.push_back(std::move(region));
         ++m_regions;
         return true;
     }
@@ -450,6 +450,13 @@ private:
         std::deque<std::unique_ptr<TFodder>> items;
     };
 
+public:
+    // What was read, handed to the project once the whole file is good.
+    std::vector<std::unique_ptr<TProgram>> Pages;
+    std::vector<std::unique_ptr<TRegion>> Regions;
+    std::vector<std::unique_ptr<TFodder>> Fodders;
+
+private:
     TProject &m_p;
     QString m_card;
     int m_maxObjects;
@@ -551,14 +558,9 @@ TLoadResult Read(TProject &project, const QString &cardName, const QByteArray &b
         return failed();
     Loader loader(project, cardName, maxObjects);
     TLoadResult result = loader.run(bytes);
-    if (result.status == TLoadResult::Failed) {
-        project.ClearCard(cardName);
+    if (result.status == TLoadResult::Failed)
         return result;
-    }
-    if (TFIXModem *card = project.FindCard(cardName))
-        card->RemoteTextFree = !project.HoldsRemoteText(cardName);
-    if (project.Observer())
-        project.Observer()->CardLoaded(cardName);
+    project.AdoptPlaybill(cardName, std::move(loader.Pages), std::move(loader.Regions), std::move(loader.Fodders));
     return result;
 }
 

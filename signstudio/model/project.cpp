@@ -775,3 +775,55 @@ bool TProject::AnyModified() const
             return true;
     return false;
 }
+
+void TProject::UpdatePage(TProgram *page, const TProgram &values)
+{
+    if (IndexOfPage(page) < 0)
+        return;
+    const QString name = page->PageName;
+    *page = values;
+    page->PageName = name;
+    MarkModified(page->CardName);
+    if (m_observer)
+        m_observer->PageChanged(page);
+}
+
+void TProject::UpdateRegion(TRegion *region, const TRegion &values)
+{
+    if (IndexOfRegion(region) < 0)
+        return;
+    const QString name = region->RegionName;
+    *region = values;
+    region->RegionName = name;
+    MarkModified(region->CardName);
+    if (m_observer)
+        m_observer->RegionChanged(region);
+}
+
+void TProject::UpdateFodder(TFodder *fodder, const TFodder &values)
+{
+    if (IndexOfFodder(fodder) < 0)
+        return;
+    const QString name = fodder->FodderName;
+    *fodder = values;
+    fodder->FodderName = name;
+    MarkModified(fodder->CardName);
+    if (m_observer)
+        m_observer->FodderChanged(fodder);
+}
+
+void TProject::AdoptPlaybill(const QString &cardName, std::vector<std::unique_ptr<TProgram>> pages,
+                             std::vector<std::unique_ptr<TRegion>> regions,
+                             std::vector<std::unique_ptr<TFodder>> fodders)
+{
+    for (auto &p : pages)
+        Pages.push_back(std::move(p));
+    for (auto &r : regions)
+        Regions.push_back(std::move(r));
+    for (auto &f : fodders)
+        Fodders.push_back(std::move(f));
+    if (TFIXModem *card = FindCard(cardName))
+        card->RemoteTextFree = !HoldsRemoteText(cardName);
+    if (m_observer)
+        m_observer->CardLoaded(cardName);
+}

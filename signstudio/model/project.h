@@ -69,6 +69,10 @@ public:
     virtual void AllCleared() {}
     virtual void CardResized(TFIXModem *) {}
     virtual void Renamed(TSelection::Level, const QString & /*oldName*/, const QString & /*newName*/) {}
+    // The fields of an object were changed (grid, canvas, editors, undo).
+    virtual void PageChanged(TProgram *) {}
+    virtual void RegionChanged(TRegion *) {}
+    virtual void FodderChanged(TFodder *) {}
 };
 
 // The project model: the four ordered lists (cards, pages, regions,
@@ -172,10 +176,22 @@ public:
     QString RenameRegion(TRegion *region, const QString &newName);
     QString RenameFodder(TFodder *fodder, const QString &newName);
 
+    // Field edits: the object takes the values (its identity, the names and
+    // the lists it belongs to are the caller's copy of its own), its card is
+    // marked modified and the observer told. Objects not in the project are
+    // left alone. Names change through the renames only.
+    void UpdatePage(TProgram *page, const TProgram &values);
+    void UpdateRegion(TRegion *region, const TRegion &values);
+    void UpdateFodder(TFodder *fodder, const TFodder &values);
+
     // Moves a material one place up or down among its region's materials.
     bool MoveFodder(TFodder *fodder, int delta);
 
     void ClearCard(const QString &cardName);
+    // A card's playbill as the program file reader built it: the objects go
+    // to the end of the lists and the observer hears CardLoaded.
+    void AdoptPlaybill(const QString &cardName, std::vector<std::unique_ptr<TProgram>> pages,
+                       std::vector<std::unique_ptr<TRegion>> regions, std::vector<std::unique_ptr<TFodder>> fodders);
     void ClearAll();
     void ResizeCardScreen(const QString &cardName, int width, int height);
     void MarkModified(const QString &cardName);

@@ -1,5 +1,7 @@
 #include "signstudio/ui/bmplistpanel.h"
 
+#include "signstudio/model/project.h"
+
 #include "signstudio/lang/langtext.h"
 #include "signstudio/model/fodder.h"
 #include "signstudio/ui/canvaspanel.h"
@@ -179,6 +181,17 @@ void TBmpListPanel::refill()
     renumber();
 }
 
+void TBmpListPanel::commitFiles(const QList<TFileInfo> &files)
+{
+    if (!m_project) {
+        m_fodder->PictureFiles = files;
+        return;
+    }
+    TFodder edited = *m_fodder;
+    edited.PictureFiles = files;
+    m_project->UpdateFodder(m_fodder, edited);
+}
+
 void TBmpListPanel::renumber()
 {
     for (int i = 0; i < m_lvBmpList->topLevelItemCount(); ++i)
@@ -225,7 +238,9 @@ void TBmpListPanel::AddFiles(const QStringList &paths)
             continue;
         // A missing file is left out of both the list and PictureFiles, so
         // row positions and file positions stay the same.
-        m_fodder->PictureFiles.append(TFileInfo{int(m_fodder->PictureFiles.size()) + 1, path});
+        QList<TFileInfo> files = m_fodder->PictureFiles;
+        files.append(TFileInfo{int(files.size()) + 1, path});
+        commitFiles(files);
         m_lvBmpList->addTopLevelItem(new QTreeWidgetItem({QString(), path}));
         showFile(path);
     }
@@ -247,7 +262,9 @@ void TBmpListPanel::InsertFiles(const QStringList &paths)
         if (listed(path) || !checkExists(path))
             continue;
         const int row = m_lvBmpList->indexOfTopLevelItem(current);
-        m_fodder->PictureFiles.insert(row, TFileInfo{row + 1, path});
+        QList<TFileInfo> files = m_fodder->PictureFiles;
+        files.insert(row, TFileInfo{row + 1, path});
+        commitFiles(files);
         auto *item = new QTreeWidgetItem({QString(), path});
         m_lvBmpList->insertTopLevelItem(row, item);
         m_lvBmpList->clearSelection();
@@ -263,13 +280,15 @@ void TBmpListPanel::DeleteSelected()
 {
     if (!m_fodder)
         return;
+    QList<TFileInfo> files = m_fodder->PictureFiles;
     for (int i = m_lvBmpList->topLevelItemCount() - 1; i >= 0; --i) {
         if (!m_lvBmpList->topLevelItem(i)->isSelected())
             continue;
         delete m_lvBmpList->takeTopLevelItem(i);
-        if (i < m_fodder->PictureFiles.size())
-            m_fodder->PictureFiles.removeAt(i);
+        if (i < files.size())
+            files.removeAt(i);
     }
+    commitFiles(files);
     if (m_image)
         m_image->Clear();
     renumber();
@@ -280,7 +299,7 @@ void TBmpListPanel::DeleteAll()
     if (!m_fodder)
         return;
     m_lvBmpList->clear();
-    m_fodder->PictureFiles.clear();
+    commitFiles({});
     renumber();
 }
 

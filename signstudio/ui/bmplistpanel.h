@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStringList>
+#include "signstudio/model/fodder.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +28,8 @@ public:
     // nullptr to detach.
     void SetMaterial(TFodder *fodder, TMaterialImage *image);
     TFodder *Material() const { return m_fodder; }
+    // The project whose material the panel edits: file lists change through it.
+    void SetProject(class TProject *project) { m_project = project; }
 
     // Shows the folder in the folder and file lists.
     void SetFolder(const QString &folder);
@@ -69,6 +73,8 @@ private:
     bool checkExists(const QString &path);
 
     TFodder *m_fodder = nullptr;
+    class TProject *m_project = nullptr;
+    void commitFiles(const QList<TFileInfo> &files);
     TMaterialImage *m_image = nullptr;
     QString m_folder;
     QComboBox *m_cmbDri = nullptr;

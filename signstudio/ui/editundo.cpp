@@ -1,5 +1,7 @@
 #include "signstudio/ui/editundo.h"
 
+#include <optional>
+
 namespace {
 
 // The edited fields of each object, in a fixed order.
@@ -68,14 +70,23 @@ QList<int> TEditSnapshot::Differences(const TEditSnapshot &other) const
     return out;
 }
 
-void TEditSnapshot::Apply(const QList<int> &fields) const
+void TEditSnapshot::Apply(const QList<int> &fields, TProject &project) const
 {
     auto str = [this](int i) { return values.value(i).toString(); };
     auto num = [this](int i) { return values.value(i).toInt(); };
+    std::optional<TProgram> page;
+    std::optional<TRegion> region;
+    std::optional<TFodder> fodder;
+    switch (kind) {
+    case Page: page = *static_cast<TProgram *>(object); break;
+    case Region: region = *static_cast<TRegion *>(object); break;
+    case Fodder: fodder = *static_cast<TFodder *>(object); break;
+    case None: return;
+    }
     for (int i : fields) {
         switch (kind) {
         case Page: {
-            auto *p = static_cast<TProgram *>(object);
+            TProgram *p = &*page;
             switch (i) {
             case 0: p->StartTime = str(i); break;
             case 1: p->EndTime = str(i); break;
@@ -87,14 +98,14 @@ void TEditSnapshot::Apply(const QList<int> &fields) const
             break;
         }
         case Region: {
-            auto *r = static_cast<TRegion *>(object);
+            TRegion *r = &*region;
             int *ints[] = {&r->Left, &r->Top, &r->Width, &r->Height};
             if (i >= 0 && i < 4)
                 *ints[i] = num(i);
             break;
         }
         case Fodder: {
-            auto *f = static_cast<TFodder *>(object);
+            TFodder *f = &*fodder;
             if (i == 0) {
                 f->FodderUID = str(i);
             } else if (i == 1) {
@@ -113,11 +124,18 @@ void TEditSnapshot::Apply(const QList<int> &fields) const
             break;
         }
     }
+    if (page)
+        project.UpdatePage(static_cast<TProgram *>(object), *page);
+    if (region)
+        project.UpdateRegion(static_cast<TRegion *>(object), *region);
+    if (fodder)
+        project.UpdateFodder(static_cast<TFodder *>(object), *fodder);
 }
 
-TEditUndoCommand::TEditUndoCommand(const TEditSnapshot &before, const TEditSnapshot &after,
+TEditUndoCommand::TEditUndoCommand(TProject &project, const TEditSnapshot &before, const TEditSnapshot &after,
                                    std::function<void(const TEditSnapshot &)> changed)
-    : m_before(before)
+    : m_project(project)
+    , m_before(before)
     , m_after(after)
     , m_fields(before.Differences(after))
     , m_changed(std::move(changed))
@@ -126,7 +144,7 @@ TEditUndoCommand::TEditUndoCommand(const TEditSnapshot &before, const TEditSnaps
 
 void TEditUndoCommand::undo()
 {
-    m_before.Apply(m_fields);
+    m_before.Apply(m_fields, m_project);
     if (m_changed)
         m_changed(m_before);
 }
@@ -137,7 +155,7 @@ void TEditUndoCommand::redo()
         m_first = false;
         return;
     }
-    m_after.Apply(m_fields);
+    m_after.Apply(m_fields, m_project);
     if (m_changed)
         m_changed(m_after);
 }

@@ -2,6 +2,7 @@
 
 #include "signstudio/model/fodder.h"
 #include "signstudio/model/program.h"
+#include "signstudio/model/project.h"
 #include "signstudio/model/region.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ struct TEditSnapshot
     static TEditSnapshot Of(TFodder *fodder);
     // Field positions whose values differ.
     QList<int> Differences(const TEditSnapshot &other) const;
-    // Writes the given fields of this snapshot back into its object.
-    void Apply(const QList<int> &fields) const;
+    // Writes the given fields of this snapshot back into its object,
+    // through the project's field edits.
+    void Apply(const QList<int> &fields, TProject &project) const;
 };
 
 // One undoable edit. Pushing it does not apply it again.
@@ -36,7 +38,7 @@ class TEditUndoCommand : public QUndoCommand
 public:
     // after is called with the object once values were written back (the
     // views follow).
-    TEditUndoCommand(const TEditSnapshot &before, const TEditSnapshot &after,
+    TEditUndoCommand(TProject &project, const TEditSnapshot &before, const TEditSnapshot &after,
                      std::function<void(const TEditSnapshot &)> after_changed);
 
     void undo() override;
@@ -44,6 +46,7 @@ public:
     bool Empty() const { return m_fields.isEmpty(); }
 
 private:
+    TProject &m_project;
     TEditSnapshot m_before;
     TEditSnapshot m_after;
     QList<int> m_fields;

@@ -65,8 +65,10 @@ TObjectController::TObjectController(TProject &project, TObjectTree *tree, TProp
             &TObjectController::onMaterialDoubleClicked);
     connect(m_canvas, &TCanvas::sizerReported, this, &TObjectController::onSizerReported);
     connect(m_canvas, &TCanvas::deleteRequested, this, [this] { DeleteSelected(); });
-    if (m_bmpList)
+    if (m_bmpList) {
+        m_bmpList->SetProject(&project);
         m_bmpList->hide();
+    }
 
     QAction *undo = m_undo.createUndoAction(this);
     QAction *redo = m_undo.createRedoAction(this);
@@ -524,7 +526,7 @@ void TObjectController::pushEdit(const TEditSnapshot &before)
     case TEditSnapshot::Fodder: after = TEditSnapshot::Of(static_cast<TFodder *>(before.object)); break;
     case TEditSnapshot::None: break;
     }
-    auto *command = new TEditUndoCommand(before, after,
+    auto *command = new TEditUndoCommand(m_project, before, after,
                                          [this](const TEditSnapshot &s) { afterUndo(s); });
     if (command->Empty()) {
         delete command;
@@ -632,9 +634,10 @@ void TObjectController::OpenEditor(TFodder *fodder)
         if (file.isEmpty())
             return; // cancelled: the material keeps its file
         const TEditSnapshot before = TEditSnapshot::Of(fodder);
-        fodder->Content = file;
+        TFodder edited = *fodder;
+        edited.Content = file;
+        m_project.UpdateFodder(fodder, edited);
         pushEdit(before);
-        m_project.MarkModified(fodder->CardName);
         if (m_rows.Fodder() == fodder) {
             GuardScope guard(m_guard);
             m_rows.Refresh();
@@ -668,11 +671,15 @@ void TObjectController::OpenEditor(TFodder *fodder)
 void TObjectController::applyMaterialEdit(TFodder *fodder, const TMaterialEdit &edit)
 {
     const TEditSnapshot before = TEditSnapshot::Of(fodder);
-    fodder->Content = edit.Content;
-    fodder->RowSpan = edit.RowSpan;
-    fodder->VerAlign = edit.VerAlign;
-    fodder->YAxisPos = edit.YAxisPos;
-    const bool changed = !before.Differences(TEditSnapshot::Of(fodder)).isEmpty();
+    TFodder edited = *fodder;
+    edited.Content = edit.Content;
+    edited.RowSpan = edit.RowSpan;
+    edited.VerAlign = edit.VerAlign;
+    edited.YAxisPos = edit.YAxisPos;
+    const bool changed = edited.Content != fodder->Content || edited.RowSpan != fodder->RowSpan
+                         || edited.VerAlign != fodder->VerAlign || edited.YAxisPos != fodder->YAxisPos;
+    if (changed)
+        m_project.UpdateFodder(fodder, edited);
     pushEdit(before);
     if (changed || edit.Modified) {
         m_project.MarkModified(fodder->CardName);
@@ -732,10 +739,14 @@ void TObjectController::onSizerReported(int mode, const QString &regionPanel, co
     const bool changed = region->Left != bounds.left() || region->Top != bounds.top()
                          || region->Width != bounds.width() || region->Height != bounds.height();
     const TEditSnapshot before = TEditSnapshot::Of(region);
-    region->Left = bounds.left();
-    region->Top = bounds.top();
-    region->Width = bounds.width();
-    region->Height = bounds.height();
+    if (changed) {
+        TRegion edited = *region;
+        edited.Left = bounds.left();
+        edited.Top = bounds.top();
+        edited.Width = bounds.width();
+        edited.Height = bounds.height();
+        m_project.UpdateRegion(region, edited);
+    }
     if (TCanvasPanel *panel = m_canvas->Panel(regionPanel))
         panel->setGeometry(bounds);
     if (m_rows.Level() == TSelection::Region && m_rows.Region() == region) {
@@ -745,7 +756,6 @@ void TObjectController::onSizerReported(int mode, const QString &regionPanel, co
     }
     if (changed) {
         pushEdit(before);
-        m_project.MarkModified(region->CardName);
         emit cardModified(region->CardName);
     }
 }

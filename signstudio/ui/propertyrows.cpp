@@ -456,10 +456,11 @@ TEditOutcome TPropertyRows::editPage(int row, const QString &text)
     if (row == 2 || row == 3) {
         const QString value = NormaliseTime(text, row == 2 ? QStringLiteral("00:00")
                                                            : QStringLiteral("24:00"));
-        (row == 2 ? m_page->StartTime : m_page->EndTime) = value;
+        TProgram edited = *m_page;
+        (row == 2 ? edited.StartTime : edited.EndTime) = value;
+        m_project.UpdatePage(m_page, edited);
         m_rows[row].value = value;
         out.rewritten << row;
-        m_project.MarkModified(m_page->CardName);
         out.applied = true;
     }
     return out;
@@ -475,10 +476,12 @@ TEditOutcome TPropertyRows::editRegion(int row, const QString &text)
                                    QRect(m_region->Left, m_region->Top, m_region->Width,
                                          m_region->Height),
                                    page.width(), page.height());
-    m_region->Left = r.left();
-    m_region->Top = r.top();
-    m_region->Width = r.width();
-    m_region->Height = r.height();
+    TRegion edited = *m_region;
+    edited.Left = r.left();
+    edited.Top = r.top();
+    edited.Width = r.width();
+    edited.Height = r.height();
+    m_project.UpdateRegion(m_region, edited);
     m_rows[2].value = QString::number(r.left());
     m_rows[3].value = QString::number(r.top());
     m_rows[4].value = QString::number(r.width());
@@ -486,16 +489,16 @@ TEditOutcome TPropertyRows::editRegion(int row, const QString &text)
     out.rewritten << 2 << 3 << 4 << 5;
     out.boundsChanged = true;
     out.applied = true;
-    m_project.MarkModified(m_region->CardName);
     return out;
 }
 
 TEditOutcome TPropertyRows::editFodder(int row, const QString &text)
 {
     TEditOutcome out;
-    TFodder *f = m_fodder;
-    if (!f)
+    if (!m_fodder)
         return out;
+    TFodder edited = *m_fodder;
+    TFodder *f = &edited;
     const QList<Field> fields = FodderFields(f->Kind);
     if (m_rows.size() != fields.size() || row >= fields.size())
         return out;
@@ -569,9 +572,9 @@ TEditOutcome TPropertyRows::editFodder(int row, const QString &text)
     case fFrameSpeed: f->DisplaySpeed = ReadInt(text, 1); break;
     case fAnimationFile: f->Content = text; break;
     }
+    m_project.UpdateFodder(m_fodder, edited);
     out.applied = true;
     out.previewChanged = true;
-    m_project.MarkModified(f->CardName);
     return out;
 }
 
@@ -580,18 +583,19 @@ TEditOutcome TPropertyRows::SetPageWeekDays(const QString &value, bool byWeek)
     TEditOutcome out;
     if (m_level != TSelection::Page || !m_page || m_rows.size() != 6)
         return out;
-    m_page->DateMode = dmEveryDay;
+    TProgram edited = *m_page;
+    edited.DateMode = dmEveryDay;
     if (byWeek) {
-        m_page->DateMode = dmWeekDays;
-        m_page->PlayDate.clear();
+        edited.DateMode = dmWeekDays;
+        edited.PlayDate.clear();
         m_rows[5].value = EveryDayText();
         out.rewritten << 5;
     }
-    m_page->WeekDays = value;
+    edited.WeekDays = value;
+    m_project.UpdatePage(m_page, edited);
     m_rows[4].value = value;
     out.rewritten << 4;
     out.applied = true;
-    m_project.MarkModified(m_page->CardName);
     return out;
 }
 
@@ -602,18 +606,19 @@ TEditOutcome TPropertyRows::SetPagePlayDate(int position, const QString &moment)
         || position > 2)
         return out;
     const QStringList names = rowNames(2);
-    m_page->DateMode = position - 1;
+    TProgram edited = *m_page;
+    edited.DateMode = position - 1;
     if (position == 0) {
-        m_page->PlayDate.clear();
+        edited.PlayDate.clear();
         m_rows[5].value = EveryDayText();
     } else {
-        m_page->PlayDate = moment;
+        edited.PlayDate = moment;
         m_rows[5].value = moment + names.value(position == 1 ? 8 : 9);
     }
-    m_page->WeekDays = EveryDayText();
+    edited.WeekDays = EveryDayText();
+    m_project.UpdatePage(m_page, edited);
     m_rows[4].value = EveryDayText();
     out.rewritten << 4 << 5;
     out.applied = true;
-    m_project.MarkModified(m_page->CardName);
     return out;
 }

@@ -589,3 +589,48 @@ void TestProjectModel::remoteTextItemsBelongToNoCard()
     QCOMPARE(p.Fodders.size(), size_t(1));
     QCOMPARE(p.Fodders.front()->FodderUID, QStringLiteral("123456790"));
 }
+
+// Field edits go through the project: the object takes the values but keeps
+// its name, the card is marked, the observer hears of it; an object that is
+// not in the project is left alone.
+void TestProjectModel::fieldEditsGoThroughTheProject()
+{
+    struct Heard : TProjectObserver
+    {
+        QList<void *> changed;
+        void PageChanged(TProgram *p) override { changed << p; }
+        void RegionChanged(TRegion *r) override { changed << r; }
+        void FodderChanged(TFodder *f) override { changed << f; }
+    } heard;
+    TProject p;
+    setupProject(p);
+    addCard(p, QStringLiteral("C"));
+    const Built b = pageWithRegion(p, QStringLiteral("C"));
+    TFodder *f = p.AddFodder(TSelection::ForRegion(b.region), fkSingleText).fodder;
+    p.SetObserver(&heard);
+    p.Cards.At(0)->Modified = false;
+
+    TFodder values = *f;
+    values.Content = QStringLiteral("new");
+    values.FodderName = QStringLiteral("not through a rename");
+    p.UpdateFodder(f, values);
+    QCOMPARE(f->Content, QStringLiteral("new"));
+    QVERIFY(f->FodderName != QStringLiteral("not through a rename"));
+    QVERIFY(p.Cards.At(0)->Modified);
+
+    TRegion r = *b.region;
+    r.Width = 40;
+    p.UpdateRegion(b.region, r);
+    QCOMPARE(b.region->Width, 40);
+    TProgram pg = *b.page;
+    pg.StartTime = QStringLiteral("09:00");
+    p.UpdatePage(b.page, pg);
+    QCOMPARE(b.page->StartTime, QStringLiteral("09:00"));
+    QCOMPARE(heard.changed, (QList<void *>{f, b.region, b.page}));
+
+    TFodder stranger;
+    p.UpdateFodder(&stranger, values);
+    QVERIFY(stranger.Content.isEmpty());
+    QCOMPARE(heard.changed.size(), 3);
+    p.SetObserver(nullptr);
+}

@@ -46,6 +46,7 @@ class TestProjectModel : public QObject
 {
     Q_OBJECT
 private slots:
+    void fieldEditsGoThroughTheProject();
     void addPageLevels_data();
     void addPageLevels();
     void addPageFillsNamingGap();
