@@ -1,3 +1,4 @@
+#include "signstudio/editors/editordialogs.h"
 #include "signstudio/editors/frminnertxt.h"
 
 #include "common/base/codepage.h"
@@ -65,22 +66,12 @@ TfrmInnerTxt::TfrmInnerTxt(QWidget *parent)
     connect(button(QStringLiteral("tBtnOpenTxt")), &QToolButton::clicked, this, &TfrmInnerTxt::tBtnOpenTxtClick);
     connect(button(QStringLiteral("tBtnSaveTxt")), &QToolButton::clicked, this, &TfrmInnerTxt::tBtnSaveTxtClick);
 
-    AskOpenFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All(*.txt)"));
-    };
+    AskOpenFile = [this] { return EditorDialogs::AskOpenFile(this, QStringLiteral("All(*.txt)")); };
     AskSaveFile = [this] {
-        QFileDialog dlg(this, QString(), QString(), QStringLiteral("文本文件(*.txt)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("txt"));
-        dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                               : QString();
+        return EditorDialogs::AskSaveFile(this, QStringLiteral("文本文件(*.txt)"), QStringLiteral("txt"));
     };
-    AskYesNo = [this](const QString &text) {
-        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes;
-    };
-    ShowMessage = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+    AskYesNo = [this](const QString &text) { return EditorDialogs::AskYesNo(this, text); };
+    ShowMessage = [this](const QString &text) { EditorDialogs::ShowWarning(this, text); };
 }
 
 QToolButton *TfrmInnerTxt::button(const QString &name) const

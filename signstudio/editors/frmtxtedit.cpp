@@ -1,3 +1,4 @@
+#include "signstudio/editors/editordialogs.h"
 #include "signstudio/editors/frmtxtedit.h"
 
 #include "signstudio/editors/richtextarea.h"
@@ -154,24 +155,12 @@ TfrmTxtEdit::TfrmTxtEdit(QWidget *parent)
     connect(m_area, &QTextEdit::selectionChanged, this, &TfrmTxtEdit::SelectionChange);
     connect(m_area, &QTextEdit::currentCharFormatChanged, this, &TfrmTxtEdit::SelectionChange);
 
-    AskOpenFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QStringLiteral("All(*.rtf *.txt)"));
-    };
+    AskOpenFile = [this] { return EditorDialogs::AskOpenFile(this, QStringLiteral("All(*.rtf *.txt)")); };
     AskSaveFile = [this] {
-        QFileDialog dlg(this, QString(), QString(), QStringLiteral("rtf(*.rtf)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("rtf"));
-        // The overwrite question is the editor's own.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
-                                                                               : QString();
+        return EditorDialogs::AskSaveFile(this, QStringLiteral("rtf(*.rtf)"), QStringLiteral("rtf"));
     };
-    AskYesNo = [this](const QString &text) {
-        return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes;
-    };
-    ShowMessage = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+    AskYesNo = [this](const QString &text) { return EditorDialogs::AskYesNo(this, text); };
+    ShowMessage = [this](const QString &text) { EditorDialogs::ShowWarning(this, text); };
 }
 
 QToolButton *TfrmTxtEdit::addTool(QWidget *bar, const QString &name, const QString &icon, bool checkable)

@@ -776,13 +776,27 @@ bool TProject::AnyModified() const
     return false;
 }
 
+namespace {
+
+// The object takes the values but keeps its name (renames have their own
+// operation); false when the object is not in the list.
+template <typename T>
+bool TakeValues(T *object, const T &values, QString T::*name, qsizetype index)
+{
+    if (index < 0)
+        return false;
+    const QString kept = object->*name;
+    *object = values;
+    object->*name = kept;
+    return true;
+}
+
+} // namespace
+
 void TProject::UpdatePage(TProgram *page, const TProgram &values)
 {
-    if (IndexOfPage(page) < 0)
+    if (!TakeValues(page, values, &TProgram::PageName, IndexOfPage(page)))
         return;
-    const QString name = page->PageName;
-    *page = values;
-    page->PageName = name;
     MarkModified(page->CardName);
     if (m_observer)
         m_observer->PageChanged(page);
@@ -790,11 +804,8 @@ void TProject::UpdatePage(TProgram *page, const TProgram &values)
 
 void TProject::UpdateRegion(TRegion *region, const TRegion &values)
 {
-    if (IndexOfRegion(region) < 0)
+    if (!TakeValues(region, values, &TRegion::RegionName, IndexOfRegion(region)))
         return;
-    const QString name = region->RegionName;
-    *region = values;
-    region->RegionName = name;
     MarkModified(region->CardName);
     if (m_observer)
         m_observer->RegionChanged(region);
@@ -802,11 +813,8 @@ void TProject::UpdateRegion(TRegion *region, const TRegion &values)
 
 void TProject::UpdateFodder(TFodder *fodder, const TFodder &values)
 {
-    if (IndexOfFodder(fodder) < 0)
+    if (!TakeValues(fodder, values, &TFodder::FodderName, IndexOfFodder(fodder)))
         return;
-    const QString name = fodder->FodderName;
-    *fodder = values;
-    fodder->FodderName = name;
     MarkModified(fodder->CardName);
     if (m_observer)
         m_observer->FodderChanged(fodder);

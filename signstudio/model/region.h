@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 // One rectangular region of a page, in screen pixels from the page's
@@ -22,4 +23,13 @@ public:
     // False for a region read from a program file whose page is not there:
     // it is kept in the region list but has no tree node.
     bool InTree = true;
+
+    QRect Bounds() const { return QRect(Left, Top, Width, Height); }
+    void SetBounds(const QRect &r)
+    {
+        Left = r.left();
+        Top = r.top();
+        Width = r.width();
+        Height = r.height();
+    }
 };

@@ -741,10 +741,7 @@ void TObjectController::onSizerReported(int mode, const QString &regionPanel, co
     const TEditSnapshot before = TEditSnapshot::Of(region);
     if (changed) {
         TRegion edited = *region;
-        edited.Left = bounds.left();
-        edited.Top = bounds.top();
-        edited.Width = bounds.width();
-        edited.Height = bounds.height();
+        edited.SetBounds(bounds);
         m_project.UpdateRegion(region, edited);
     }
     if (TCanvasPanel *panel = m_canvas->Panel(regionPanel))

@@ -477,10 +477,7 @@ TEditOutcome TPropertyRows::editRegion(int row, const QString &text)
                                          m_region->Height),
                                    page.width(), page.height());
     TRegion edited = *m_region;
-    edited.Left = r.left();
-    edited.Top = r.top();
-    edited.Width = r.width();
-    edited.Height = r.height();
+    edited.SetBounds(r);
     m_project.UpdateRegion(m_region, edited);
     m_rows[2].value = QString::number(r.left());
     m_rows[3].value = QString::number(r.top());
