@@ -4,6 +4,8 @@
 #include "signstudio/app/mainwindowsendhost.h"
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/cardoperations.h"
+#include "signstudio/comm/codec/commandframes.h"
+#include "signstudio/model/cardlink.h"
 #include "signstudio/comm/send/sendwiring.h"
 #include "signstudio/comm/serialreplydispatch.h"
 #include "signstudio/comm/uploadconversation.h"
@@ -41,6 +43,8 @@ TCommLinkAdapter::~TCommLinkAdapter()
 
 void TCommLinkAdapter::Release()
 {
+    if (TObjectController *views = m_window ? m_window->ObjectViews() : nullptr)
+        views->SetNextObserver(nullptr);
     m_send.reset();
     m_sendHost.reset();
     m_operations.reset();
@@ -71,10 +75,24 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
         TFIXModem *card = send->Send.AutoSendCard();
         return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
     });
+    if (TObjectController *views = window->ObjectViews())
+        views->SetNextObserver(this);
     QObject::connect(m_dispatch.get(), &SerialReplyDispatch::BusReply, &m_send->Router,
                      [send](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) {
                          send->Router.HandleEnvelope(envelope);
                      });
+}
+
+void TCommLinkAdapter::CardRemoving(const QString &, TFIXModem *card)
+{
+    if (!m_links || !card)
+        return;
+    if (card->LinkKind == LinkNetwork) {
+        if (card->Socket)
+            card->Socket->WriteBytes(BuildIdentifyFrame());
+    } else {
+        m_links->SendIdentify(LinkKind(card->LinkKind));
+    }
 }
 
 bool TCommLinkAdapter::GroupSendRunning() const

@@ -2,6 +2,7 @@
 
 #include "signstudio/app/commlinkseam.h"
 #include "signstudio/comm/linkhost.h"
+#include "signstudio/model/project.h"
 
 #include <memory>
 
@@ -14,8 +15,10 @@ class UploadConversation;
 
 // Plugs the card links (serial port, TCP server, UDP socket, online timer,
 // upload conversation and card commands) into the main window. All logic
-// lives in the comm layer; this class only forwards between the two.
-class TCommLinkAdapter : public TCommLinkSeam, public LinkHost
+// lives in the comm layer; this class only forwards between the two. It
+// also hears the project's changes after the object views: a card that is
+// deleted is told so on its link.
+class TCommLinkAdapter : public TCommLinkSeam, public LinkHost, public TProjectObserver
 {
 public:
     TCommLinkAdapter();
@@ -24,6 +27,10 @@ public:
     CardLinks *Links() const { return m_links.get(); }
     UploadConversation *Conversation() const { return m_conversation.get(); }
     CardOperations *Operations() const { return m_operations.get(); }
+
+    // TProjectObserver: the bare identify frame goes to a card about to be
+    // deleted (its serial line, or its own connection).
+    void CardRemoving(const QString &cardName, TFIXModem *card) override;
 
     // TCommLinkSeam
     void Attach(TfrmMain *window) override;

@@ -997,8 +997,13 @@ void TfrmMain::SelectionChanged(const TSelection &selection)
     }
     SetStatusText(1, selection.level == TSelection::Card ? cardName : StatusText(1));
     EnablePopup(popup, treeIsEmpty());
-    if (selection.level == TSelection::None)
-        return; // nothing selected: the actions keep their state
+    if (selection.level == TSelection::None) {
+        // Nothing selected: the actions keep their state, unless no card is
+        // left at all, when no project action can apply.
+        if (treeIsEmpty())
+            EnableActions(State::NoCard, false, {});
+        return;
+    }
     ActionEnabling::CardCapabilities caps;
     if (const TFIXModem *card = m_project.FindCard(cardName)) {
         caps.found = true;
@@ -1117,7 +1122,27 @@ void TfrmMain::DeleteSelectedObject()
 
 void TfrmMain::newPlaybill()
 {
-    const TAddResult r = m_files.NewPlaybill(m_objects->Selection());
+    const TSelection selection = m_objects->Selection();
+    // A composed playbill is not emptied without a word: save it, drop it,
+    // or keep working on it.
+    const TFIXModem *card = selection.level == TSelection::Card ? m_project.FindCard(selection.cardName) : nullptr;
+    if (card && card->Modified && !m_project.PagesOfCard(card->Name).isEmpty()) {
+        const QString text = LangText(TextKind::Messages, QStringLiteral("dlg_new_save_first"));
+        const auto buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        QMessageBox::StandardButton answer = QMessageBox::Cancel;
+        if (m_env.ask)
+            answer = m_env.ask(text, buttons);
+        else if (m_env.interactive)
+            answer = QMessageBox::question(this, windowTitle(), text, buttons);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes && !m_files.SaveAll(TPlaybillFiles::smNormal))
+            return;
+        if (answer == QMessageBox::Yes && m_project.FindCard(selection.cardName)
+            && m_project.FindCard(selection.cardName)->Modified)
+            return; // the save was cancelled in its dialog: nothing is lost
+    }
+    const TAddResult r = m_files.NewPlaybill(selection);
     if (!r.error.isEmpty())
         ShowMessage(LangText(TextKind::Messages, r.error));
     else

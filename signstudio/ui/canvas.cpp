@@ -161,8 +161,10 @@ void TCanvas::ShowCardScreen(const QString &screenName)
             if (auto *p = qobject_cast<TCanvasPanel *>(child))
                 p->hide();
         }
-        screen->show();
     }
+    // The current card's screen is shown however many cards there are (it
+    // may have been hidden while another card was current).
+    screen->show();
     CentreScreens();
 }
 

@@ -849,7 +849,9 @@ void TObjectController::reselectLater()
                                || (s.level == TSelection::Page && s.page == m_rows.Page())
                                || (s.level == TSelection::Region && s.region == m_rows.Region())
                                || (s.level == TSelection::Material && s.fodder == m_rows.Fodder()));
-        if (!shown)
+        // Nothing left to select: the window still hears of it, so that its
+        // commands follow the empty selection.
+        if (!shown || !item)
             SelectNode(item);
     }, Qt::QueuedConnection);
 }

@@ -415,11 +415,9 @@ TEditOutcome TPropertyRows::rename(const QString &text)
         before = m_cardName;
         if (name.isEmpty() || name == before)
             break;
-        if (m_project.FindCard(before)) {
-            after = m_project.RenameCard(before, name);
-        } else {
-            after = name; // a card node without card object: only its text
-        }
+        // Also for a card node without card object (New Card): its pages,
+        // regions and materials carry the card's name.
+        after = m_project.RenameCard(before, name);
         m_cardName = after;
         break;
     case TSelection::Page:

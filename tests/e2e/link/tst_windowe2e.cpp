@@ -14,6 +14,8 @@
 #include "virtualcard/virtualcard.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ class TestLinkWindowE2E : public QObject
 private slots:
     void networkCardAppearsOnlineInTree();
     void sendActionDeliversPlaybill();
+    void deletedCardIsToldAndActionsFollow();
 };
 
 namespace {
@@ -147,6 +150,59 @@ void TestLinkWindowE2E::sendActionDeliversPlaybill()
     QVERIFY(!playbill.Materials.first().Pages.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(4), LangText(TextKind::Messages, QStringLiteral("tip_program_sent")), 5000);
     QCOMPARE(TObjectTree::StateImage(node), 3);
+}
+
+// Deleting a card writes the bare identify frame to it before it goes; an
+// empty tree offers no project action.
+void TestLinkWindowE2E::deletedCardIsToldAndActionsFollow()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TfrmMain::Environment env = QuietEnvironment(dir);
+    env.ask = [](const QString &, QMessageBox::StandardButtons) { return QMessageBox::Yes; };
+    TCommLinkAdapter link;
+    auto window = std::make_unique<TfrmMain>(env);
+    window->SetCommLink(&link);
+    window->SetLanguage(2);
+    window->show();
+    window->FirstShow();
+    QTRY_VERIFY_WITH_TIMEOUT(link.Links()->ServerActive(), 2000);
+
+    CardProfile first;
+    CardProfile second;
+    second.InnerCode = QByteArray::fromHex("0908070605040302");
+    second.Width = 64;
+    second.Height = 32;
+    VirtualCard a(first);
+    VirtualCard b(second);
+    QList<int> toA;
+    connect(&a, &VirtualCard::FrameReceived, this, [&toA](int command, VirtualCard::Link) { toA << command; });
+    QVERIFY(a.ConnectToServer(QStringLiteral("127.0.0.1"), quint16(link.Links()->ServerPort())));
+    QVERIFY(b.ConnectToServer(QStringLiteral("127.0.0.1"), quint16(link.Links()->ServerPort())));
+    TObjectTree *tree = window->ObjectViews()->Tree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(toA.contains(0x62), 3000); // the clock answered the registration
+    const int identifiesBefore = int(toA.count(0x71));
+
+    const QString nameA = first.InnerCodeText();
+    window->ObjectViews()->SelectNode(tree->CardNode(nameA));
+    QVERIFY(window->Project().DeleteCard(nameA, *window));
+    QTRY_COMPARE_WITH_TIMEOUT(int(toA.count(0x71)), identifiesBefore + 1, 3000);
+
+    // A card that is still connected answers the identify frame and
+    // registers again; once both are gone, deleting them empties the tree
+    // and no project action is offered.
+    a.DisconnectFromServer();
+    b.DisconnectFromServer();
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(window->Project().Cards.begin(), window->Project().Cards.end(),
+                                          [](const auto &c) { return c->Online; }),
+                             3000);
+    while (tree->topLevelItemCount() > 0)
+        QVERIFY(window->Project().DeleteCard(tree->topLevelItem(0)->text(0), *window));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Action(QStringLiteral("actAddPrg"))->isEnabled(), 2000);
+    for (const char *name : {"actSendPrg", "actNewPrg", "actInsertPrg", "actSavePrg", "actAddPrg"})
+        QVERIFY2(!window->Action(QLatin1String(name))->isEnabled(), name);
+    window.reset();
 }
 
 QTEST_MAIN(TestLinkWindowE2E)

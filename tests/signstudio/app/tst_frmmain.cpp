@@ -690,3 +690,45 @@ void TestMainWindow::deletedCardLeavesTheSettings()
     }
     QCOMPARE(fx.ini().SectionKeys("CardsInfo"), deleted ? QStringList{"Gate"} : (QStringList{"Hall", "Gate"}));
 }
+
+void TestMainWindow::newAsksBeforeEmptyingAPlaybill_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("pagesAfter");
+    QTest::addColumn<bool>("fileWritten");
+    // The card holds two pages; New leaves one fresh page.
+    QTest::newRow("cancel keeps the playbill") << int(QMessageBox::Cancel) << 2 << false;
+    QTest::newRow("no drops it") << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("yes saves it first") << int(QMessageBox::Yes) << 1 << true;
+}
+
+void TestMainWindow::newAsksBeforeEmptyingAPlaybill()
+{
+    QFETCH(int, answer);
+    QFETCH(int, pagesAfter);
+    QFETCH(bool, fileWritten);
+    Fixture fx;
+    fx.answer = QMessageBox::StandardButton(answer);
+    fx.saveAnswer = fx.folder + "prgFiles/Hall.prg";
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n[CardsInfo]\r\nHall=256,128,,1_2_3_4_5_6_7_8,,,\r\n");
+    auto w = fx.start();
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    w->Action("actAddPrg")->trigger();
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    w->Action("actAddPrg")->trigger();
+    QCOMPARE(w->Project().PagesOfCard("Hall").size(), 2);
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    fx.questions.clear();
+    w->Action("actNewPrg")->trigger();
+    QCOMPARE(fx.questions, QStringList{"The playbill has changed. Save it before starting a new one?"});
+    QCOMPARE(int(w->Project().PagesOfCard("Hall").size()), pagesAfter);
+    QCOMPARE(QFile::exists(fx.folder + "prgFiles/Hall.prg"), fileWritten);
+    // A playbill that was just saved or is new goes without a question.
+    fx.questions.clear();
+    fx.answer = QMessageBox::Yes;
+    w->Project().Cards.At(0)->Modified = false;
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    w->Action("actNewPrg")->trigger();
+    QVERIFY(fx.questions.isEmpty());
+    QCOMPARE(w->Project().PagesOfCard("Hall").size(), 1);
+}

@@ -57,6 +57,8 @@ private slots:
     void tipsWindow();
     void exitQuestion_data();
     void exitQuestion();
+    void newAsksBeforeEmptyingAPlaybill_data();
+    void newAsksBeforeEmptyingAPlaybill();
     void workPortMovesUp();
     void titleFile();
     void languageSwitch();

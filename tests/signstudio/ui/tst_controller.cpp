@@ -86,6 +86,8 @@ private slots:
     void previewDrawn();
     void treeFollowsCode();
     void clearCardWhileMaterialSelected();
+    void remainingCardScreenShownAfterDelete();
+    void renameCardNodeWithoutCardObject();
 
 private:
     TFIXModem *addCard(const QString &name, int w, int h);
@@ -958,3 +960,43 @@ int RunControllerTests(int argc, char *argv[])
 }
 
 #include "tst_controller.moc"
+
+// Of two cards, the current one is deleted: the other becomes current and
+// its screen is shown, although the canvas now holds fewer panels.
+void TestController::remainingCardScreenShownAfterDelete()
+{
+    TFIXModem *c1 = addCard(QStringLiteral("C1"), 320, 64);
+    TFIXModem *c2 = addCard(QStringLiteral("C2"), 128, 32);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    QVERIFY(m_canvas->Panel(c2->PanelName)->isHidden());
+    Q_UNUSED(c1);
+    QVERIFY(m_project->DeleteCard(QStringLiteral("C1"), m_ui));
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C2")));
+    QVERIFY(!m_canvas->Panel(c2->PanelName)->isHidden());
+}
+
+// A card node made by New Card has no card object: renaming it renames its
+// pages, regions and materials too, and a name in use gets a free one.
+void TestController::renameCardNodeWithoutCardObject()
+{
+    addCard(QStringLiteral("Hall"), 128, 32);
+    QTreeWidgetItem *node = m_ctl->NewCard();
+    QVERIFY(node);
+    const QString made = node->text(0);
+    m_ctl->SelectNode(node);
+    TProgram *page = m_project->AddPage(TSelection::ForCard(made)).page;
+    QVERIFY(page);
+    m_ctl->SelectNode(m_tree->CardNode(made));
+    m_grid->SetValue(1, QStringLiteral("Gate"));
+    QVERIFY(m_tree->CardNode(QStringLiteral("Gate")));
+    QCOMPARE(page->CardName, QStringLiteral("Gate"));
+    QCOMPARE(m_project->PagesOfCard(QStringLiteral("Gate")).size(), 1);
+    // A second page is the card's second, not another "page 1".
+    TProgram *next = m_project->AddPage(TSelection::ForCard(QStringLiteral("Gate"))).page;
+    QVERIFY(next->PageName != page->PageName);
+    // Hall is taken: the node gets another name and both stay apart.
+    m_grid->SetValue(1, QStringLiteral("Hall"));
+    QCOMPARE(m_tree->topLevelItemCount(), 2);
+    QVERIFY(m_tree->topLevelItem(1)->text(0) != QStringLiteral("Hall"));
+    QCOMPARE(m_project->PagesOfCard(QStringLiteral("Hall")).size(), 0);
+}
