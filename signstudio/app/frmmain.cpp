@@ -169,8 +169,10 @@ void TfrmMain::create()
 
     // 5. Language, which also re-labels the communication mode.
     const StartupLanguage start = ChooseStartupLanguage(m_settings.LgType, LocaleLangAbbrev());
-    Action(QStringLiteral("actSimpleChn"))->setVisible(start.showSimpleChn);
-    Action(QStringLiteral("actTraditionalChn"))->setVisible(start.showTraditionalChn);
+    // All three languages are offered whatever the locale; the locale only
+    // picks the language of the first start.
+    Action(QStringLiteral("actSimpleChn"))->setVisible(true);
+    Action(QStringLiteral("actTraditionalChn"))->setVisible(true);
     SetLanguage(start.language);
 
     // 6. Work port (the communication mode was read with the settings).
@@ -807,7 +809,8 @@ void TfrmMain::chooseNetworkCard()
     const AdapterListResult adapters = m_env.adapters();
     if (!adapters.error.isEmpty()) {
         // The rest of this step (choosing and binding) is skipped.
-        ShowTip(adapters.error);
+        ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_adapter_list_failed")));
+        qWarning("Network adapters: %s", qPrintable(adapters.error));
         return;
     }
     if (adapters.adapters.size() > 1) {

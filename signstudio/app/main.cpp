@@ -3,6 +3,8 @@
 #include "common/widgets/alreadyrunning.h"
 #include "signstudio/app/commlinkadapter.h"
 #include "signstudio/app/frmmain.h"
+#include "signstudio/app/startupsteps.h"
+#include "common/base/programfolder.h"
 
 #include <QApplication>
 
@@ -15,7 +17,8 @@ int main(int argc, char *argv[])
     // the settings file.
     SingleInstance instance(QStringLiteral("hkOneCopy"));
     if (!instance.TryAcquire()) {
-        ShowAlreadyRunning(QStringLiteral("LED display control software is already running."));
+        // Told in the language the running one shows.
+        ShowAlreadyRunning(AlreadyRunningText(ProgramFolder()));
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "signstudio/app/startupsteps.h"
 
+#include "signstudio/lang/langtext.h"
+
 #include "common/base/inifile.h"
 
 #include <QDir>
@@ -41,3 +43,11 @@ QString FindAppIcon(const QString &programFolder)
 }
 
 
+
+QString AlreadyRunningText(const QString &programFolder)
+{
+    const IniFile ini(programFolder + QStringLiteral("SetCfg.ini"));
+    const int stored = ini.ReadInteger(QStringLiteral("LgType"), QStringLiteral("LgType"), 1);
+    SetLanguage(true, ChooseStartupLanguage(stored, LocaleLangAbbrev()).language);
+    return LangText(TextKind::Messages, QStringLiteral("tip_softwear_running"));
+}

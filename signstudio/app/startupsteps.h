@@ -22,3 +22,7 @@ QStringList CreateDataFolders(const QString &programFolder);
 // case. Empty when there is none.
 QString FindAppIcon(const QString &programFolder);
 
+
+// What a second instance says, in the language the settings of the
+// program folder choose (as the running instance chose it at its start).
+QString AlreadyRunningText(const QString &programFolder);

@@ -143,7 +143,10 @@ QSize TProject::ScreenSizeOf(const QString &cardName) const
 {
     if (const TFIXModem *card = FindCard(cardName))
         return QSize(card->ScreenWidth, card->ScreenHeight);
-    return QSize(1024, 512);
+    // A card node without card object (New Card) has the 256 x 128 screen
+    // its canvas panel is given: the grid, the region limits and the canvas
+    // agree on it.
+    return QSize(NewCardScreenWidth, NewCardScreenHeight);
 }
 
 QList<TProgram *> TProject::PagesOfCard(const QString &cardName) const

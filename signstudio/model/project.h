@@ -116,7 +116,10 @@ public:
 
     // --- lookups ---
     TFIXModem *FindCard(const QString &name) const { return Cards.FindByName(name); }
-    // Screen size of the card, 1024 x 512 when there is no such card.
+    // Screen of a card node made by New Card (no card object).
+    static constexpr int NewCardScreenWidth = 256;
+    static constexpr int NewCardScreenHeight = 128;
+    // Screen size of the card, that of a New Card node when there is no such card.
     QSize ScreenSizeOf(const QString &cardName) const;
     // The card's pages in play order (remote text pages are never a card's).
     QList<TProgram *> PagesOfCard(const QString &cardName) const;

@@ -159,3 +159,14 @@ void TEditUndoCommand::redo()
     if (m_changed)
         m_changed(m_after);
 }
+
+bool TEditUndoCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *next = dynamic_cast<const TEditUndoCommand *>(other);
+    if (!next || next->m_gesture != m_gesture || next->m_before.object != m_before.object
+        || next->m_before.kind != m_before.kind)
+        return false;
+    m_after = next->m_after;
+    m_fields = m_before.Differences(m_after);
+    return true;
+}

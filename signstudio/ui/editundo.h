@@ -43,6 +43,10 @@ public:
 
     void undo() override;
     void redo() override;
+    // Commands of one gesture (a drag of the sizer) merge into one step.
+    void SetGesture(int gesture) { m_gesture = gesture; }
+    int id() const override { return m_gesture ? 1 : -1; }
+    bool mergeWith(const QUndoCommand *other) override;
     bool Empty() const { return m_fields.isEmpty(); }
 
 private:
@@ -52,4 +56,5 @@ private:
     QList<int> m_fields;
     std::function<void(const TEditSnapshot &)> m_changed;
     bool m_first = true;
+    int m_gesture = 0;
 };

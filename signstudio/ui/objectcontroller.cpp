@@ -338,7 +338,7 @@ QTreeWidgetItem *TObjectController::NewCard()
     QString name = LangText(TextKind::Messages, QStringLiteral("object_card"));
     if (name.isEmpty())
         name = QStringLiteral("card");
-    return AddCardNode(name, 0, QString(), 256, 128);
+    return AddCardNode(name, 0, QString(), TProject::NewCardScreenWidth, TProject::NewCardScreenHeight);
 }
 
 void TObjectController::SetCardImage(const QString &cardName, int image)
@@ -515,7 +515,7 @@ TEditSnapshot TObjectController::currentSnapshot() const
     }
 }
 
-void TObjectController::pushEdit(const TEditSnapshot &before)
+void TObjectController::pushEdit(const TEditSnapshot &before, int gesture)
 {
     if (before.kind == TEditSnapshot::None)
         return;
@@ -532,6 +532,7 @@ void TObjectController::pushEdit(const TEditSnapshot &before)
         delete command;
         return;
     }
+    command->SetGesture(gesture);
     m_undo.push(command);
 }
 
@@ -752,7 +753,7 @@ void TObjectController::onSizerReported(int mode, const QString &regionPanel, co
         m_grid->RewriteRows(m_rows.Rows(), {2, 3, 4, 5});
     }
     if (changed) {
-        pushEdit(before);
+        pushEdit(before, m_canvas->Sizer() ? m_canvas->Sizer()->Gesture() : 0);
         emit cardModified(region->CardName);
     }
 }

@@ -162,7 +162,9 @@ private:
     void forgetSelection();
     void reselectLater();
     TEditSnapshot currentSnapshot() const;
-    void pushEdit(const TEditSnapshot &before);
+    // gesture: the sizer gesture the edit belongs to (0: none); the edits
+    // of one gesture are one undo step.
+    void pushEdit(const TEditSnapshot &before, int gesture = 0);
     void afterUndo(const TEditSnapshot &snapshot);
     void clearHandles();
     void setCurrentNode(QTreeWidgetItem *item);

@@ -542,6 +542,9 @@ TEditOutcome TPropertyRows::editFodder(int row, const QString &text)
     case fCountTime: {
         QString v = text;
         f->Content = v.replace(QChar(0x3000), QLatin1Char(' '));
+        // The row shows its blanks full-width, however the value came in.
+        m_rows[row].value = spaceToFullWidth(f->Content);
+        out.rewritten << row;
         break;
     }
     case fDataKind: {

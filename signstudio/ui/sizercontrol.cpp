@@ -49,11 +49,13 @@ QRect TSizerControl::snappedBounds() const
 
 void TSizerControl::MoveBy(const QPoint &delta)
 {
+    ++m_gesture;
     applyBounds(SizerGeometry::Moved(geometry(), delta, pageSize()));
 }
 
 void TSizerControl::ResizeBy(SizerGeometry::Grip grip, const QPoint &delta)
 {
+    ++m_gesture;
     applyBounds(SizerGeometry::Resized(geometry(), grip, delta));
     emit boundsReported(ResizeMode, geometry());
 }
@@ -96,6 +98,7 @@ void TSizerControl::updateCursor(const QPoint &p)
 void TSizerControl::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
+    ++m_gesture;
     m_dragging = true;
     m_grip = SizerGeometry::HitTest(event->position().toPoint(), width(), height());
     m_start = mapToParent(event->position().toPoint());

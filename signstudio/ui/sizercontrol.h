@@ -23,6 +23,9 @@ public:
     QWidget *Target() const { return m_target; }
     QString TargetName() const { return m_targetName; }
     bool Dragging() const { return m_dragging; }
+    // Number of the current gesture: a mouse drag from press to release,
+    // or one keyboard step. Its reports are one undo step.
+    int Gesture() const { return m_gesture; }
 
     void ReportCreated();
 
@@ -49,6 +52,7 @@ private:
     QPointer<QWidget> m_target;
     QString m_targetName;
     bool m_dragging = false;
+    int m_gesture = 0;
     SizerGeometry::Grip m_grip = SizerGeometry::NoGrip;
     QPoint m_start;       // press point, parent coordinates
     QRect m_startBounds;  // bounds at the press

@@ -623,10 +623,12 @@ void TestMainWindow::startupLanguage_data()
     QTest::addColumn<bool>("simpleShown");
     QTest::addColumn<bool>("traditionalShown");
     QTest::addColumn<QString>("writtenBack");
-    QTest::newRow("English system, 0") << QByteArray("en_US.UTF-8") << QByteArray("0") << "New" << false << false << "2";
-    QTest::newRow("Simplified system, 2") << QByteArray("zh_CN.UTF-8") << QByteArray("2") << "New" << true << false << "2";
-    QTest::newRow("Simplified system, default") << QByteArray("zh_CN.UTF-8") << QByteArray() << QString::fromUtf8("新建") << true << false << "0";
-    QTest::newRow("Traditional system, 0") << QByteArray("zh_TW.UTF-8") << QByteArray("0") << QString::fromUtf8("新建") << false << true << "1";
+    // All three languages are offered whatever the locale.
+    QTest::newRow("English system, 0") << QByteArray("en_US.UTF-8") << QByteArray("0") << "New" << true << true << "2";
+    QTest::newRow("C locale, 0") << QByteArray("C") << QByteArray("0") << "New" << true << true << "0";
+    QTest::newRow("Simplified system, 2") << QByteArray("zh_CN.UTF-8") << QByteArray("2") << "New" << true << true << "2";
+    QTest::newRow("Simplified system, default") << QByteArray("zh_CN.UTF-8") << QByteArray() << QString::fromUtf8("新建") << true << true << "0";
+    QTest::newRow("Traditional system, 0") << QByteArray("zh_TW.UTF-8") << QByteArray("0") << QString::fromUtf8("新建") << true << true << "1";
 }
 
 void TestMainWindow::startupLanguage()

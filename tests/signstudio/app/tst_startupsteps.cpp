@@ -2,6 +2,7 @@
 
 #include "signstudio/app/debuglog.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/lang/langtext.h"
 #include "signstudio/comm/hostnet.h"
 
 #include <QDir>
@@ -121,4 +122,17 @@ void TestStartupSteps::debugLogSwitch()
     QVERIFY(!TDebugLog::EnabledByEnvironment());
     qunsetenv("SIGN_DEBUG_LOG");
     QVERIFY(!TDebugLog::EnabledByEnvironment());
+}
+
+void TestStartupSteps::alreadyRunningTextFromTheTables()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    writeFile(folder + "SetCfg.ini", "[LgType]\r\nLgType=2\r\n");
+    QCOMPARE(AlreadyRunningText(folder), QString("LED display control software is already running."));
+    // The table decides: after a switch to Simplified Chinese the same key
+    // gives the Chinese text.
+    SetLanguage(true, 0);
+    QCOMPARE(LangText(TextKind::Messages, "tip_softwear_running"), QString::fromUtf8("LED显示屏控制软件已经运行。"));
+    SetLanguage(true, 2);
 }

@@ -25,6 +25,7 @@ class TestStartupSteps : public QObject
 private slots:
     void workPortSkipsBusyPort();
     void workPortFreeStaysPut();
+    void alreadyRunningTextFromTheTables();
     void titleFile_data();
     void titleFile();
     void dataFoldersCreated();

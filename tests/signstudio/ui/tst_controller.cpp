@@ -88,6 +88,7 @@ private slots:
     void clearCardWhileMaterialSelected();
     void remainingCardScreenShownAfterDelete();
     void renameCardNodeWithoutCardObject();
+    void newCardGridAndCanvasAgree();
 
 private:
     TFIXModem *addCard(const QString &name, int w, int h);
@@ -586,6 +587,24 @@ void TestController::sizerMouse()
     sendMouse(sizer, QEvent::MouseButtonRelease, grip - QPoint(30, 0), Qt::NoButton);
     QCOMPARE(boundsOf(region), QRect(16, 3, 128, 32));
     QCOMPARE(m_grid->Value(4), QStringLiteral("128"));
+
+    // A resize drag reports every mouse move; the drag is one undo step.
+    const int steps = m_ctl->UndoStack()->count();
+    const QPoint right(sizer->width() - 2, sizer->height() / 2);
+    sendMouse(sizer, QEvent::MouseButtonPress, right, Qt::LeftButton);
+    for (int dx = 1; dx <= 20; ++dx)
+        sendMouse(sizer, QEvent::MouseMove, right + QPoint(dx, 0), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseButtonRelease, right + QPoint(20, 0), Qt::NoButton);
+    QVERIFY(boundsOf(region) != QRect(16, 3, 128, 32));
+    QCOMPARE(m_ctl->UndoStack()->count(), steps + 1);
+    m_ctl->UndoStack()->undo();
+    QCOMPARE(boundsOf(region), QRect(16, 3, 128, 32));
+    // The next drag is a step of its own.
+    sendMouse(sizer, QEvent::MouseButtonPress, QPoint(40, 10), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseMove, QPoint(60, 10), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseButtonRelease, sizer->mapFromParent(QPoint(60, 10)), Qt::NoButton);
+    QCOMPARE(m_ctl->UndoStack()->count(), steps + 1);
+    QVERIFY(m_ctl->UndoStack()->canUndo());
 }
 
 void TestController::regionColourKeptAfterRename()
@@ -999,4 +1018,22 @@ void TestController::renameCardNodeWithoutCardObject()
     QCOMPARE(m_tree->topLevelItemCount(), 2);
     QVERIFY(m_tree->topLevelItem(1)->text(0) != QStringLiteral("Hall"));
     QCOMPARE(m_project->PagesOfCard(QStringLiteral("Hall")).size(), 0);
+}
+
+// New Card: the grid shows the 256 x 128 screen the canvas draws, and a
+// region's X and width are held inside it.
+void TestController::newCardGridAndCanvasAgree()
+{
+    QTreeWidgetItem *node = m_ctl->NewCard();
+    m_ctl->SelectNode(node);
+    QCOMPARE(m_grid->Value(2), QStringLiteral("256"));
+    QCOMPARE(m_grid->Value(3), QStringLiteral("128"));
+    QCOMPARE(m_canvas->Panel(m_ctl->ScreenPanelOf(node))->size(), QSize(256 + 16, 128 + 16));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    TRegion *region = m_project->Regions.front().get();
+    m_grid->SetValue(4, QStringLiteral("1000"));
+    QVERIFY(region->Left + region->Width <= 256);
+    m_grid->SetValue(2, QStringLiteral("900"));
+    QVERIFY(region->Left + region->Width <= 256);
 }

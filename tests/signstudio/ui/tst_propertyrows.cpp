@@ -243,6 +243,11 @@ void TestPropertyRows::fodderEdit_data()
     QTest::newRow("end time full-width") << 8 << 9 << QStringLiteral("2030-01-02\u300003:04:05")
                                          << "Content" << "2030-01-02 03:04:05"
                                          << QStringLiteral("2030-01-02\u300003:04:05");
+    // The date-time dialog hands back ordinary blanks: the row shows them
+    // full-width at once.
+    QTest::newRow("end time from the dialog") << 8 << 9 << "2030-01-02 03:04:05" << "Content"
+                                              << "2030-01-02 03:04:05"
+                                              << QStringLiteral("2030-01-02\u300003:04:05");
     QTest::newRow("inner colour") << 9 << 3 << "Green" << "CharColor" << "2" << "Green";
     QTest::newRow("inner mode") << 9 << 7 << "Down blinds" << "DisplayMode" << "16" << "Down blinds";
     QTest::newRow("suffix cut to 8") << 10 << 4 << "123456789" << "Content" << "12345678" << "123456789";
