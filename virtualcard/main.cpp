@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <memory>
@@ -212,9 +214,19 @@ int main(int argc, char *argv[])
     std::vector<std::unique_ptr<ScreenWindow>> windows;
     if (show) {
         const QList<VirtualCard *> cards = runner.Cards();
+        // Stacked at the right edge of the screen, beside signstudio's
+        // window rather than under it.
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                              : QRect();
+        int top = screen.top();
         for (int i = 0; i < cards.size() && i < 4; ++i) {
             windows.push_back(std::make_unique<ScreenWindow>(cards.at(i), timeScale));
-            windows.back()->show();
+            ScreenWindow *w = windows.back().get();
+            w->adjustSize();
+            if (screen.isValid())
+                w->move(screen.right() - w->frameGeometry().width() + 1, top);
+            w->show();
+            top += w->frameGeometry().height() + 8;
         }
     }
     TerminationSignals termination([] { QCoreApplication::quit(); });

@@ -6,6 +6,7 @@
 #include "signstudio/app/frminittips.h"
 #include "signstudio/app/linkeventtext.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/app/windowplacement.h"
 #include "signstudio/comm/hostnet.h"
 #include "signstudio/lang/langdata.h"
 #include "signstudio/lang/langtext.h"
@@ -119,6 +120,8 @@ TfrmMain::TfrmMain(Environment env, QWidget *parent)
     m_link = m_nullLink.get();
     m_link->Attach(this);
     create();
+    if (m_env.interactive)
+        WindowPlacement::Restore(this, m_folder);
 }
 
 TfrmMain::~TfrmMain()
@@ -899,6 +902,11 @@ void TfrmMain::SaveSettings()
     if (m_settingsSaved)
         return;
     m_settingsSaved = true;
+    if (m_env.interactive && m_firstShowDone) {
+        const QString layoutError = WindowPlacement::Save(this, m_folder);
+        if (!layoutError.isEmpty())
+            qWarning("Layout.ini not written: %s", qPrintable(layoutError));
+    }
     m_settings.RecentFiles = m_files.Recent.Paths;
     m_settings.IsSendAll = m_cbAllCard->isChecked();
     m_settings.Write(m_ini, cardsForSaving(), CurLanguage(), m_folder);

@@ -2,6 +2,7 @@
 
 #include "signstudio/app/debuglog.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/app/windowplacement.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/comm/hostnet.h"
 
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -135,4 +137,37 @@ void TestStartupSteps::alreadyRunningTextFromTheTables()
     SetLanguage(true, 0);
     QCOMPARE(LangText(TextKind::Messages, "tip_softwear_running"), QString::fromUtf8("LED显示屏控制软件已经运行。"));
     SetLanguage(true, 2);
+}
+
+void TestStartupSteps::firstStartGeometry_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("window");
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << QRect(0, 0, 1440, 892);
+    QTest::newRow("small laptop: at least 1024 x 700") << QRect(0, 30, 1280, 770) << QRect(0, 30, 1024, 700);
+    QTest::newRow("smaller than that: the screen") << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600);
+}
+
+void TestStartupSteps::firstStartGeometry()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, window);
+    QCOMPARE(WindowPlacement::FirstStartGeometry(available), window);
+}
+
+void TestStartupSteps::windowGeometryKeptPerFolder()
+{
+    QTemporaryDir a;
+    QTemporaryDir b;
+    const QString folderA = a.path() + QLatin1Char('/');
+    const QString folderB = b.path() + QLatin1Char('/');
+    QWidget w;
+    QVERIFY(!WindowPlacement::Restore(&w, folderA));
+    w.setGeometry(40, 50, 700, 500);
+    QVERIFY(WindowPlacement::Save(&w, folderA).isEmpty());
+    QWidget again;
+    QVERIFY(WindowPlacement::Restore(&again, folderA));
+    QCOMPARE(again.size(), QSize(700, 500));
+    QWidget other;
+    QVERIFY(!WindowPlacement::Restore(&other, folderB));
 }

@@ -26,6 +26,9 @@ private slots:
     void workPortSkipsBusyPort();
     void workPortFreeStaysPut();
     void alreadyRunningTextFromTheTables();
+    void firstStartGeometry_data();
+    void firstStartGeometry();
+    void windowGeometryKeptPerFolder();
     void titleFile_data();
     void titleFile();
     void dataFoldersCreated();
