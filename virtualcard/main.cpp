@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -222,10 +223,9 @@ int main(int argc, char *argv[])
         for (int i = 0; i < cards.size() && i < 4; ++i) {
             windows.push_back(std::make_unique<ScreenWindow>(cards.at(i), timeScale));
             ScreenWindow *w = windows.back().get();
-            w->adjustSize();
-            if (screen.isValid())
-                w->move(screen.right() - w->frameGeometry().width() + 1, top);
             w->show();
+            if (screen.isValid())
+                w->move(std::max(screen.left(), screen.right() - w->frameGeometry().width() + 1), top);
             top += w->frameGeometry().height() + 8;
         }
     }
