@@ -159,6 +159,7 @@ bool SignCtl::WaitUntil(const std::function<bool()> &done, int ms)
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(2);
@@ -601,7 +602,11 @@ int SignCtl::RunSend()
     if (outcome == SendProcedure::Outcome::Watchdog)
         message = Msg(QStringLiteral("warn_comm_send_exception")) + QStringLiteral(" (no answer to the program data)");
     if (exitCode != ExitDone) {
-        const QString name = SendProcedure::OutcomeName(outcome);
+        QString name = SendProcedure::OutcomeName(outcome);
+        if (outcome == SendProcedure::Outcome::Refused && exitCode == ExitConversion)
+            name = QStringLiteral("conversion_failed");
+        else if (outcome == SendProcedure::Outcome::Refused && exitCode == ExitNoCard)
+            name = QStringLiteral("not_connected");
         if (m_progress)
             m_progress->Finish();
         m_err << "signctl: " << message << Qt::endl;
