@@ -2,6 +2,7 @@
 // TCP, on a pty serial line and on a pty RS-485 bus with two cards. Run
 // inside a private network namespace.
 
+#include "common/base/singleinstance.h"
 #include "signstudio/render/textlayout.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/virtualcard.h"
@@ -170,6 +171,7 @@ private slots:
     void neverConnects();
     void damagedProgramFile_data();
     void damagedProgramFile();
+    void portHeld_data();
     void portHeld();
     void deviceMissing();
     void serialLine();
@@ -367,14 +369,29 @@ void TestSignCtlE2E::damagedProgramFile()
     card.DisconnectFromServer();
 }
 
+void TestSignCtlE2E::portHeld_data()
+{
+    QTest::addColumn<bool>("signstudioRunning");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("another program") << false << "another program uses the port";
+    QTest::newRow("signstudio") << true << "signstudio is running and holds the card server port";
+}
+
 void TestSignCtlE2E::portHeld()
 {
+    QFETCH(bool, signstudioRunning);
+    QFETCH(QString, hint);
+    // signstudio's single-instance lock, as a running signstudio holds it.
+    SingleInstance signstudio(QStringLiteral("hkOneCopy"));
+    if (signstudioRunning)
+        QVERIFY(signstudio.TryAcquire());
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::LocalHost, 0));
     const Result r = RunCtl({QStringLiteral("cards"), QStringLiteral("--link"),
                              QStringLiteral("tcp:127.0.0.1:%1").arg(other.serverPort()), QStringLiteral("--json")});
     QVERIFY2(r.Code == 6, qPrintable(Why(r)));
     QVERIFY(r.Json.value(QStringLiteral("message")).toString().contains(QLatin1String("cannot listen")));
+    QVERIFY2(r.Json.value(QStringLiteral("message")).toString().contains(hint), qPrintable(Why(r)));
     QCOMPARE(r.Json.value(QStringLiteral("outcome")).toString(), QStringLiteral("link_failed"));
 }
 
