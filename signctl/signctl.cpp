@@ -401,6 +401,28 @@ void SignCtl::OnSerialBurst(const QByteArray &bytes)
     }
 }
 
+int SignCtl::IdentifyLimitMs() const
+{
+    return qMin(m_opt.WaitSeconds * 1000, IdentifyWaitMs);
+}
+
+bool SignCtl::AwaitIdentity(TFIXModem *card)
+{
+    const int limit = IdentifyLimitMs();
+    QElapsedTimer waited;
+    waited.start();
+    // Opening a plain line has sent the first identify frame already; two
+    // at once would come back as one burst of two answers.
+    bool sent = m_opt.Link.Kind == LinkSerial;
+    while (!m_identified && !m_aborted && waited.elapsed() < limit) {
+        if (!sent)
+            WriteIdentify(card);
+        sent = false;
+        WaitUntil([this] { return m_identified; }, int(qMin<qint64>(IdentifyRepeatMs, limit - waited.elapsed())));
+    }
+    return m_identified;
+}
+
 TFIXModem *SignCtl::WaitForCard(int *code)
 {
     if (m_opt.Link.Kind == LinkNetwork) {
@@ -431,14 +453,8 @@ TFIXModem *SignCtl::WaitForCard(int *code)
     TFIXModem *card = AddLineCard(code);
     if (!card)
         return nullptr;
-    const int limit = qMin(m_opt.WaitSeconds * 1000, IdentifyWaitMs);
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_identified && !m_aborted && waited.elapsed() < limit) {
-        WriteIdentify(card);
-        WaitUntil([this] { return m_identified; }, int(qMin<qint64>(IdentifyRepeatMs, limit - waited.elapsed())));
-    }
-    if (!m_identified) {
+    const int limit = IdentifyLimitMs();
+    if (!AwaitIdentity(card)) {
         if (m_opt.Width <= 0) {
             *code = Fail(ExitNoCard, QStringLiteral("card %1 did not answer its identify frame on %2 within %3 s "
                                                     "(give --width, --height and --colour to send to a card that "
@@ -717,14 +733,7 @@ int SignCtl::RunCards()
         m_opt.Card = QStringLiteral("line");
         int code = 0;
         TFIXModem *card = AddLineCard(&code);
-        QElapsedTimer waited;
-        waited.start();
-        const int limit = qMin(m_opt.WaitSeconds * 1000, IdentifyWaitMs);
-        while (!m_identified && !m_aborted && waited.elapsed() < limit) {
-            WriteIdentify(card);
-            WaitUntil([this] { return m_identified; }, IdentifyRepeatMs);
-        }
-        if (m_identified)
+        if (AwaitIdentity(card))
             describe(card);
     }
     m_result.insert(QStringLiteral("cards"), cards);

@@ -70,6 +70,10 @@ private:
     TFIXModem *AddLineCard(int *code);
     void OnSerialBurst(const QByteArray &bytes);
     void WriteIdentify(TFIXModem *card);
+    // Asks a serial or bus card for its identity (again every second) until
+    // it answers or the identify wait is over.
+    bool AwaitIdentity(TFIXModem *card);
+    int IdentifyLimitMs() const;
     // Fills the card's playbill from --text or the program file; 0 or an exit code.
     int BuildPlaybill(TFIXModem *card);
     QString ConversionDiagnosis(const QString &cardName) const;
