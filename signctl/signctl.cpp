@@ -442,6 +442,10 @@ TFIXModem *SignCtl::WaitForCard(int *code)
                     found = card.get();
             return found != nullptr;
         }, m_opt.WaitSeconds * 1000);
+        if (!found && m_aborted) {
+            *code = Fail(ExitNoCard, QStringLiteral("interrupted while waiting for card %1").arg(CardMatchText()));
+            return nullptr;
+        }
         if (!found) {
             *code = Fail(ExitNoCard, QStringLiteral("card %1 did not connect to %2 within %3 s")
                                          .arg(CardMatchText(), m_opt.Link.Text()).arg(m_opt.WaitSeconds));
@@ -489,10 +493,16 @@ int SignCtl::BuildPlaybill(TFIXModem *card)
         text.Size = m_opt.TextSize;
         text.Effect = m_opt.Effect;
         text.Stay = m_opt.Stay;
-        QString error;
-        if (!text.Build(m_project, card->Name, &error))
-            return Fail(ExitConversion, error);
-        return 0;
+        QString refusal;
+        if (text.Build(m_project, card->Name, &refusal))
+            return 0;
+        // The model refuses pages for old firmware and texts for cards
+        // without the capability: the card's refusal, not a conversion.
+        const QString message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill")
+                                                  : Msg(refusal);
+        return Fail(refusal.startsWith(QLatin1String("warn_card_version")) || refusal.isEmpty() ? ExitRefused
+                                                                                                 : ExitConversion,
+                    message);
     }
     const ProgramFile::TLoadResult loaded = ProgramFile::LoadFile(m_project, card->Name, m_programFile);
     for (const QString &missing : loaded.missingFiles)

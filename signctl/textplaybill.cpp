@@ -18,17 +18,17 @@ QString TextPlaybill::Content() const
            + QStringLiteral("^0^0^0^0^0^1^") + text;
 }
 
-bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *error) const
+bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *refusal) const
 {
     project.ClearCard(cardName);
     const TAddResult page = project.AddPage(TSelection::ForCard(cardName));
     if (!page.ok()) {
-        *error = QStringLiteral("cannot add a page: %1").arg(page.error);
+        *refusal = page.error;
         return false;
     }
     const TAddResult region = project.AddRegion(TSelection::ForPage(page.page));
     if (!region.ok()) {
-        *error = QStringLiteral("cannot add a region: %1").arg(region.error);
+        *refusal = region.error;
         return false;
     }
     const QSize screen = project.ScreenSizeOf(cardName);
@@ -38,7 +38,7 @@ bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *er
     region.region->Height = screen.height();
     const TAddResult material = project.AddFodder(TSelection::ForRegion(region.region), fkSingleText);
     if (!material.ok()) {
-        *error = QStringLiteral("cannot add the text: %1").arg(material.error);
+        *refusal = material.error;
         return false;
     }
     material.fodder->Content = Content();

@@ -17,7 +17,7 @@ struct TextPlaybill
     // The material's content: one run of the rich run text, blanks and
     // tabs in their travelling form, line breaks as blanks.
     QString Content() const;
-    // Replaces the card's playbill; false (with *error) when the model
-    // refuses an object.
-    bool Build(TProject &project, const QString &cardName, QString *error) const;
+    // Replaces the card's playbill; false when the model refuses an object,
+    // with *refusal the message key of the refusal.
+    bool Build(TProject &project, const QString &cardName, QString *refusal) const;
 };

@@ -166,7 +166,8 @@ private slots:
     void initTestCase();
     void tcpProgramFile();
     void tcpText();
-    void tcpException();
+    void tcpRefusals_data();
+    void tcpRefusals();
     void programFolderByName();
     void neverConnects();
     void damagedProgramFile_data();
@@ -277,18 +278,46 @@ void TestSignCtlE2E::tcpText()
     card.DisconnectFromServer();
 }
 
-void TestSignCtlE2E::tcpException()
+void TestSignCtlE2E::tcpRefusals_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("exception") << "exception" << 4 << "exception" << "Abnormal, sent out.";
+    QTest::newRow("firmware below 52") << "firmware" << 4 << "refused" << "The current version of the control c";
+    QTest::newRow("silent after the program") << "silent" << 6 << "watchdog" << "Communication exception. Failed to send!";
+    QTest::newRow("connection lost") << "disconnect" << 6 << "failed" << "Fail to send the program!";
+}
+
+void TestSignCtlE2E::tcpRefusals()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    QFETCH(QString, message);
     const int port = FreePort();
-    VirtualCard card(Profile());
-    card.Faults().ExceptionOnContentFrame = 1;
+    CardProfile profile = Profile();
+    if (fault == QLatin1String("firmware"))
+        profile.FirmwareVersion = 51;
+    VirtualCard card(profile);
+    if (fault == QLatin1String("exception"))
+        card.Faults().ExceptionOnContentFrame = 1;
+    else if (fault == QLatin1String("silent"))
+        card.Faults().SilentAfterProgram = true;
+    else if (fault == QLatin1String("disconnect"))
+        card.Faults().DisconnectAfterContentFrames = 1;
     Connect(card, port);
-    const Result r = RunCtl({QStringLiteral("send"), QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--card"),
+    // A card that dropped its connection stays away.
+    if (fault == QLatin1String("disconnect"))
+        connect(&card, &VirtualCard::Connected, &card, [&card] { card.SetReconnectInterval(60000); });
+    const Result r = RunCtl({QStringLiteral("send"), QStringLiteral("--text"), QStringLiteral("x y z"), QStringLiteral("--card"),
                              Code, QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(port),
-                             QStringLiteral("--json")});
-    QVERIFY2(r.Code == 4, qPrintable(Why(r)));
-    QCOMPARE(r.Json.value(QStringLiteral("outcome")).toString(), QStringLiteral("exception"));
-    QCOMPARE(r.Json.value(QStringLiteral("message")).toString(), QStringLiteral("Abnormal, sent out."));
+                             QStringLiteral("--wait"), QStringLiteral("10"), QStringLiteral("--json")});
+    QVERIFY2(r.Code == code, qPrintable(Why(r)));
+    QCOMPARE(r.Json.value(QStringLiteral("outcome")).toString(), outcome);
+    QVERIFY2(r.Json.value(QStringLiteral("message")).toString().startsWith(message), qPrintable(Why(r)));
+    QCOMPARE(r.Json.value(QStringLiteral("exit")).toInt(), code);
     QVERIFY(!card.HasPlaybill());
     card.DisconnectFromServer();
 }
