@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -176,6 +177,7 @@ private slots:
     void portHeld();
     void deviceMissing();
     void serialLine();
+    void silentLine();
     void busWithTwoCards();
 
 private:
@@ -461,6 +463,30 @@ void TestSignCtlE2E::serialLine()
     const QJsonObject params = p.Json.value(QStringLiteral("params")).toObject();
     QCOMPARE(params.value(QStringLiteral("width")).toInt(), 128);
     QCOMPARE(params.value(QStringLiteral("height")).toInt(), 64);
+
+    const Result cards = RunCtl({QStringLiteral("cards"), QStringLiteral("--link"), link, QStringLiteral("--json")});
+    QVERIFY2(cards.Code == 0, qPrintable(Why(cards)));
+    const QJsonArray list = cards.Json.value(QStringLiteral("cards")).toArray();
+    QCOMPARE(list.size(), 1);
+    const QJsonObject listed = list.first().toObject();
+    QCOMPARE(listed.value(QStringLiteral("inner_code")).toString(), Code);
+    QCOMPARE(listed.value(QStringLiteral("width")).toInt(), 128);
+    QCOMPARE(listed.value(QStringLiteral("height")).toInt(), 64);
+    QCOMPARE(listed.value(QStringLiteral("colour")).toString(), QStringLiteral("full"));
+    QCOMPARE(listed.value(QStringLiteral("version")).toInt(), 60);
+}
+
+void TestSignCtlE2E::silentLine()
+{
+    // A line with no card on it: nobody answers the identify frame.
+    SerialBus line(false);
+    QVERIFY(line.Open());
+    const Result r = RunCtl({QStringLiteral("send"), QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--card"),
+                             QStringLiteral("Nobody"), QStringLiteral("--link"),
+                             QStringLiteral("serial:%1:9600").arg(line.DevicePath()), QStringLiteral("--json")});
+    QVERIFY2(r.Code == 3, qPrintable(Why(r)));
+    QVERIFY(r.Json.value(QStringLiteral("message")).toString().contains(QLatin1String("--width")));
+    QVERIFY2(r.Ms >= 3000 && r.Ms < 10000, qPrintable(QString::number(r.Ms)));
 }
 
 void TestSignCtlE2E::busWithTwoCards()
