@@ -110,7 +110,8 @@ QString SignCtl::HelpText()
         "  --program-dir DIR      a signstudio program folder: the cards, their program\n"
         "                         files and NetDelayTime come from DIR/SetCfg.ini\n"
         "  --wait SECONDS         how long to wait for the card to connect (tcp; default 60)\n"
-        "                         or to list cards (cards)\n"
+        "                         or to list cards (cards); a card on a line or a bus gets\n"
+        "                         3 s (at most --wait) to answer its identify frame\n"
         "  --width W --height H   screen of a serial or bus card that does not answer its\n"
         "  --colour 1|2|3         identify frame (single, double, full colour; default 1)\n"
         "  --net-delay MS         pause added after every item (default: NetDelayTime or 100)\n"
@@ -590,10 +591,11 @@ int SignCtl::RunSend()
     bool watchdog = false;
     SendProcedure::Outcome outcome = SendProcedure::Outcome::Failed;
     int items = 0;
-    connect(m_send.get(), &SendProcedure::ProgramWritten, this, [&, card] {
+    const QMetaObject::Connection written = connect(m_send.get(), &SendProcedure::ProgramWritten, this, [&, card] {
         items = qMax(items, int(card->ContentQueue.size()));
     });
-    connect(m_send.get(), &SendProcedure::SendEnded, this, [&](const QString &, SendProcedure::Outcome o) {
+    const QMetaObject::Connection endings = connect(m_send.get(), &SendProcedure::SendEnded, this,
+                                                    [&](const QString &, SendProcedure::Outcome o) {
         outcome = o;
         if (o == SendProcedure::Outcome::Watchdog) {
             watchdog = true;
@@ -615,6 +617,8 @@ int SignCtl::RunSend()
         }
         WaitUntil([&] { return ended || watchdog; }, int(qMin<qint64>(60000, SendLimitMs - sending.elapsed())));
     }
+    disconnect(written);
+    disconnect(endings);
     m_result.insert(QStringLiteral("items"), items);
     m_result.insert(QStringLiteral("bytes"), double(m_sendLink->Bytes()));
     if (!ended && outcome != SendProcedure::Outcome::Watchdog) {
@@ -735,10 +739,12 @@ int SignCtl::RunCards()
                   << o.value(QStringLiteral("address")).toString() << Qt::endl;
     };
     if (m_opt.Link.Kind == LinkNetwork) {
-        connect(m_conversation.get(), &UploadConversation::CardRegistered, this, describe);
+        const QMetaObject::Connection registered =
+            connect(m_conversation.get(), &UploadConversation::CardRegistered, this, describe);
         m_progress->Tip(QStringLiteral("listing the cards that connect to %1 for %2 s")
                             .arg(m_opt.Link.Text()).arg(m_opt.WaitSeconds));
         WaitUntil([] { return false; }, m_opt.WaitSeconds * 1000);
+        disconnect(registered);
     } else {
         m_opt.Card = QStringLiteral("line");
         int code = 0;
