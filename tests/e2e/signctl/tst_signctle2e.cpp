@@ -277,6 +277,17 @@ void TestSignCtlE2E::tcpText()
     QVERIFY(got.ProgramPayload.contains("000000016064"));
     CheckPages(got.Materials.at(0), TextPages(QStringLiteral("clGreen^宋体^12^0^0^0^0^0^1^Hello?*TCP"), 128, 64));
     QCOMPARE(r.Json.value(QStringLiteral("materials")).toInt(), 1);
+
+    // Stop and start playing on the same link.
+    QVERIFY(card.IsPlaying());
+    for (const QString &command : {QStringLiteral("stop"), QStringLiteral("play")}) {
+        const Result c = RunCtl({command, QStringLiteral("--card"), Code, QStringLiteral("--link"),
+                                 QStringLiteral("tcp:%1").arg(port), QStringLiteral("--wait"), QStringLiteral("10"),
+                                 QStringLiteral("--json")});
+        QVERIFY2(c.Code == 0, qPrintable(Why(c)));
+        QCOMPARE(c.Json.value(QStringLiteral("outcome")).toString(), QStringLiteral("written"));
+        QTRY_COMPARE_WITH_TIMEOUT(card.IsPlaying(), command == QLatin1String("play"), 2000);
+    }
     card.DisconnectFromServer();
 }
 
