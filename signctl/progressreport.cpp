@@ -6,9 +6,11 @@ ProgressReport::ProgressReport(QTextStream &err, bool terminal) : m_err(err), m_
 
 void ProgressReport::Tip(const QString &text)
 {
-    if (text == m_lastTip)
+    // The conversion says the same two things for every material: each
+    // text once keeps the log short.
+    if (m_seen.contains(text))
         return;
-    m_lastTip = text;
+    m_seen.insert(text);
     Finish();
     m_err << text << Qt::endl;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class QTextStream;
@@ -23,5 +24,5 @@ private:
     bool m_barShown = false;
     int m_lastTenth = -1;
     int m_lastMaximum = 0;
-    QString m_lastTip;
+    QSet<QString> m_seen;
 };

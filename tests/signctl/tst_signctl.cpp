@@ -317,7 +317,9 @@ void TestSignCtl::plainProgressLines()
     QTextStream e(&err);
     ProgressReport report(e, false);
     report.Tip(QStringLiteral("start"));
+    report.Tip(QStringLiteral("convert"));
     report.Tip(QStringLiteral("start"));
+    report.Tip(QStringLiteral("convert"));
     report.Progress(0, 20, true);
     for (int i = 1; i <= 20; ++i)
         report.Progress(i, 20, true);
@@ -325,7 +327,7 @@ void TestSignCtl::plainProgressLines()
     report.Tip(QStringLiteral("done"));
     const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The first item, then every tenth.
-    QStringList expected{QStringLiteral("start"), QStringLiteral("progress 1/20")};
+    QStringList expected{QStringLiteral("start"), QStringLiteral("convert"), QStringLiteral("progress 1/20")};
     for (int i = 2; i <= 20; i += 2)
         expected << QStringLiteral("progress %1/20").arg(i);
     expected << QStringLiteral("done");
