@@ -610,8 +610,10 @@ int SignCtl::RunSend()
         if (watchdog) {
             // The procedure wrote the program frame once more: a card that
             // answers now still gets its playbill.
+            // A transfer that moves on after it is waited for as usual.
             watchdog = false;
-            if (!WaitUntil([&] { return ended; }, WatchdogGraceMs) && !watchdog)
+            const int writes = m_sendLink->Writes();
+            if (!WaitUntil([&] { return ended; }, WatchdogGraceMs) && !watchdog && m_sendLink->Writes() <= writes + 1)
                 break;
             continue;
         }
@@ -637,16 +639,7 @@ int SignCtl::RunSend()
             name = QStringLiteral("conversion_failed");
         else if (outcome == SendProcedure::Outcome::Refused && exitCode == ExitNoCard)
             name = QStringLiteral("not_connected");
-        if (m_progress)
-            m_progress->Finish();
-        m_err << "signctl: " << message << Qt::endl;
-        m_result.insert(QStringLiteral("outcome"), name);
-        m_result.insert(QStringLiteral("message"), message);
-        m_result.insert(QStringLiteral("exit"), exitCode);
-        m_result.insert(QStringLiteral("seconds"), double(m_clock.elapsed()) / 1000.0);
-        if (m_opt.Json)
-            m_out << QJsonDocument(m_result).toJson(QJsonDocument::Compact) << Qt::endl;
-        return exitCode;
+        return Finish(exitCode, name, message);
     }
     return Finish(ExitDone, SendProcedure::OutcomeName(outcome),
                   m_opt.Json ? message : QStringLiteral("%1: %2").arg(card->Name, message));

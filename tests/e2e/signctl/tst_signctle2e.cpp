@@ -193,6 +193,12 @@ void TestSignCtlE2E::initTestCase()
 {
     QVERIFY(QFile::exists(SignCtlProgram));
     QVERIFY(m_dir.isValid());
+    // A runtime folder of our own: single-instance locks of programs that
+    // run elsewhere on this machine must not be seen (signctl inherits it).
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
 QString TestSignCtlE2E::Picture()
