@@ -3,17 +3,15 @@
 #include "common/base/singleinstance.h"
 #include "signctl/countingsendlink.h"
 #include "signctl/ctlexit.h"
+#include "signctl/linereplies.h"
 #include "signctl/progressreport.h"
 #include "signctl/textplaybill.h"
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/cardoperations.h"
-#include "signstudio/comm/codec/cardframe.h"
 #include "signstudio/comm/codec/cardidentity.h"
 #include "signstudio/comm/codec/commandframes.h"
 #include "signstudio/comm/codec/innercode.h"
 #include "signstudio/comm/codec/linkencoding.h"
-#include "signstudio/comm/codec/paramreply.h"
-#include "signstudio/comm/codec/splitreceived.h"
 #include "signstudio/comm/send/programtext.h"
 #include "signstudio/comm/send/sendwiring.h"
 #include "signstudio/comm/seriallink.h"
@@ -368,37 +366,26 @@ void SignCtl::WriteIdentify(TFIXModem *card)
 
 void SignCtl::OnSerialBurst(const QByteArray &bytes)
 {
-    const SerialPieces pieces = SplitSerialRead(bytes);
-    for (const QByteArray &piece : pieces.Pieces) {
-        const bool envelope = pieces.Type == SerialPieces::Envelopes;
-        const int offset = envelope ? 18 : 0;
-        if (piece.size() <= offset + 8)
+    for (const LineReplies::Reply &reply : LineReplies::Read(bytes)) {
+        if (!reply.IsIdentity) {
+            m_params = reply.Params;
             continue;
-        const int code = quint8(piece.at(offset + 8));
-        if (code == RplIdentify || code == RplInnerCode || code == RplMaterialUpload) {
-            const CodecResult<CardIdentity> id = ParseCardIdentity(piece, offset);
-            if (!id || !id.Value.VersionValid)
-                continue;
-            TFIXModem *card = nullptr;
-            for (const auto &c : m_project.Cards) {
-                // A bus card answers for its own code; a line has one card.
-                if (!envelope || c->InnerCode == id.Value.Code.Text())
-                    card = c.get();
-            }
-            if (!card)
-                continue;
-            card->ApplyIdentity(id.Value, envelope ? LinkRs485 : LinkSerial);
-            card->InnerCode = id.Value.Code.Text();
-            card->Online = true;
-            m_host.SetCardNodeImage(card->Name, ciOnline);
-            m_send->SetBaseInterval(id.Value.PaceDigit * 15);
-            m_identified = true;
-        } else if ((code == RplParamsA || code == RplParamsB || code == RplParamsWritten)
-                   && piece.size() > (envelope ? 50 : 35)) {
-            const CodecResult<ParamReply> reply = ParseParamBlock(piece, offset);
-            if (reply)
-                m_params = reply.Value.Raw;
         }
+        const CardIdentity &id = reply.Identity;
+        TFIXModem *card = nullptr;
+        for (const auto &c : m_project.Cards) {
+            // A bus card answers for its own code; a line has one card.
+            if (!reply.Envelope || c->InnerCode == id.Code.Text())
+                card = c.get();
+        }
+        if (!card)
+            continue;
+        card->ApplyIdentity(id, reply.Envelope ? LinkRs485 : LinkSerial);
+        card->InnerCode = id.Code.Text();
+        card->Online = true;
+        m_host.SetCardNodeImage(card->Name, ciOnline);
+        m_send->SetBaseInterval(id.PaceDigit * 15);
+        m_identified = true;
     }
 }
 

@@ -1,9 +1,10 @@
 // The pieces of signctl that need no card: the command line, the link
 // text, the text playbill, the program folder, progress lines and the
-// serial link's early hand-on of whole frames.
+// serial link's early hand-on of whole frames, and what line cards say.
 
 #include "signctl/ctlexit.h"
 #include "signctl/ctloptions.h"
+#include "signctl/linereplies.h"
 #include "signctl/linkspec.h"
 #include "signctl/progressreport.h"
 #include "signctl/programdirectory.h"
@@ -40,6 +41,9 @@ private slots:
     void programDirectoryMissing();
     void wholeBurst_data();
     void wholeBurst();
+    void lineIdentity_data();
+    void lineIdentity();
+    void lineParams();
     void plainProgressLines();
     void terminalProgressBar();
 };
@@ -309,6 +313,81 @@ void TestSignCtl::wholeBurst()
     QFETCH(bool, whole);
     QCOMPARE(Hex(Envelope).size(), 40);
     QCOMPARE(SerialLink::IsWholeBurst(bytes), whole);
+}
+
+namespace {
+
+// An identity frame (code 71) of a 128 x 64 full-colour card, firmware 60,
+// pace digit 2, inner code 1_2_3_4_5_6_7_8: 59 bytes.
+QByteArray IdentityFrame(const QByteArray &version = "60")
+{
+    QByteArray f = Hex("FE5C4B89 3B000000 71 00000000 28000000");
+    f += Hex("0102030405060708");
+    f += "_0128_0064_3_" + version;
+    f += QByteArray(10, '0');
+    f += "58";
+    f += Hex("1F1F");
+    f += "00";
+    f += "2";
+    f += Hex("FFFF");
+    return f;
+}
+
+QByteArray Enveloped(const QByteArray &frame)
+{
+    QByteArray e = Hex("FE98");
+    e += char((frame.size() + 19) >> 8);
+    e += char((frame.size() + 19) & 0xFF);
+    e += Hex("975400 0102030405060708 010101") + frame + Hex("0000 00");
+    return e;
+}
+
+} // namespace
+
+void TestSignCtl::lineIdentity_data()
+{
+    QTest::addColumn<QByteArray>("burst");
+    QTest::addColumn<bool>("envelope");
+    QTest::newRow("bare") << IdentityFrame() << false;
+    QTest::newRow("enveloped") << Enveloped(IdentityFrame()) << true;
+}
+
+void TestSignCtl::lineIdentity()
+{
+    QFETCH(QByteArray, burst);
+    QFETCH(bool, envelope);
+    QCOMPARE(IdentityFrame().size(), 59);
+    const QList<LineReplies::Reply> replies = LineReplies::Read(burst);
+    QCOMPARE(replies.size(), 1);
+    const LineReplies::Reply &r = replies.first();
+    QCOMPARE(r.Envelope, envelope);
+    QVERIFY(r.IsIdentity);
+    QCOMPARE(r.Identity.Code.Text(), QStringLiteral("1_2_3_4_5_6_7_8"));
+    QCOMPARE(r.Identity.Width, 128);
+    QCOMPARE(r.Identity.Height, 64);
+    QCOMPARE(r.Identity.ColourCode, 58);
+    QCOMPARE(r.Identity.Version, 60);
+    QCOMPARE(r.Identity.PaceDigit, 2);
+    // An identity whose version is no number is passed over, as is a
+    // confirmation, which belongs to the send.
+    QVERIFY(LineReplies::Read(IdentityFrame("6x")).isEmpty());
+    QVERIFY(LineReplies::Read(Hex("FE5C4B89 14000000 81 00000000 01000000 31 FFFF")).isEmpty());
+}
+
+void TestSignCtl::lineParams()
+{
+    const QByteArray block = Hex("01 01 0080 0040 02 00 00 00 01 22 00 00 00 00 00");
+    const QByteArray frame = Hex("FE5C4B89 24000000 F2 00000000 11000000") + block + Hex("FFFF");
+    QCOMPARE(frame.size(), 36);
+    QList<LineReplies::Reply> replies = LineReplies::Read(frame);
+    QCOMPARE(replies.size(), 1);
+    QVERIFY(!replies.first().IsIdentity);
+    QCOMPARE(replies.first().Params, block);
+    replies = LineReplies::Read(Enveloped(frame));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().Params, block);
+    // A short F1 frame says the parameters were written: no block in it.
+    QVERIFY(LineReplies::Read(Hex("FE5C4B89 13000000 F1 00000000 00000000 FFFF")).isEmpty());
 }
 
 void TestSignCtl::plainProgressLines()
