@@ -3,7 +3,7 @@
 #include "common/base/inifile.h"
 #include "common/net/adapterinfo.h"
 #include "signstudio/app/actionenabling.h"
-#include "signstudio/app/appsettings.h"
+#include "signstudio/settings/appsettings.h"
 #include "signstudio/app/debuglog.h"
 #include "signstudio/app/outsideprograms.h"
 #include "signstudio/comm/linkhost.h"

@@ -1,6 +1,6 @@
 #include "signstudio/app/linkeventtext.h"
 
-#include "signstudio/app/appsettings.h"
+#include "signstudio/settings/appsettings.h"
 #include "signstudio/lang/langtext.h"
 
 namespace {

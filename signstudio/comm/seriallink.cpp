@@ -89,7 +89,32 @@ void SerialLink::OnReadyRead()
             m_burst.append(chunk);
         }
     }
+    if (m_early && !m_overflow && IsWholeBurst(m_burst)) {
+        m_silence.stop();
+        const QByteArray burst = m_burst;
+        m_burst.clear();
+        emit Received(burst);
+        return;
+    }
     m_silence.start();
+}
+
+bool SerialLink::IsWholeBurst(const QByteArray &bytes)
+{
+    const auto byte = [&bytes](qsizetype i) { return quint8(bytes.at(i)); };
+    if (bytes.size() >= 19 && bytes.startsWith(QByteArrayLiteral("\xFE\x5C\x4B\x89"))) {
+        const quint32 length = byte(4) | byte(5) << 8 | byte(6) << 16 | quint32(byte(7)) << 24;
+        return length == quint32(bytes.size());
+    }
+    qsizetype at = 0;
+    for (int n = 0; n < 2 && at + 21 <= bytes.size(); ++n) {
+        if (byte(at) != 0xFE || (byte(at + 5) != 0x54 && byte(at + 5) != 0x55))
+            return false;
+        at += (byte(at + 2) << 8 | byte(at + 3)) + 2;
+        if (at == bytes.size())
+            return true;
+    }
+    return false;
 }
 
 void SerialLink::OnSilence()

@@ -31,6 +31,14 @@ public:
     bool Write(const QByteArray &bytes) override;
     QString Description() const override { return m_portName; }
 
+    // Hand a burst on as soon as it is exactly one whole frame (or one or
+    // two whole envelopes) instead of after SilenceMs of silence; what the
+    // reply handling sees is the same burst, only earlier. Off by default.
+    void SetEarlyDelivery(bool on) { m_early = on; }
+    // True when bytes are exactly one whole bare frame or one or two whole
+    // envelopes.
+    static bool IsWholeBurst(const QByteArray &bytes);
+
     // Bursts dropped because they were longer than MaxBurst.
     int DroppedBursts() const { return m_droppedBursts; }
 
@@ -46,4 +54,5 @@ private:
     QString m_portName;
     int m_baud = 9600;
     int m_droppedBursts = 0;
+    bool m_early = false;
 };

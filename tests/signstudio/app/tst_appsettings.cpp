@@ -1,7 +1,7 @@
 #include "tests/signstudio/app/tst_suites.h"
 
 #include "common/base/inifile.h"
-#include "signstudio/app/appsettings.h"
+#include "signstudio/settings/appsettings.h"
 #include "signstudio/lang/langtext.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "signstudio/app/appsettings.h"
+#include "signstudio/settings/appsettings.h"
 
 #include "signstudio/lang/langtext.h"
 

@@ -1,0 +1,48 @@
+#include "signctl/textplaybill.h"
+
+#include "signstudio/model/fodderkind.h"
+#include "signstudio/model/project.h"
+#include "signstudio/render/colourtable.h"
+
+QString TextPlaybill::Content() const
+{
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    // The run separators cannot appear in a run's text.
+    text.replace(QLatin1Char('^'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\t'), QLatin1Char('`'));
+    text.replace(QLatin1Char(' '), QLatin1String("?*"));
+    return ColourTable::WriteName(Colour) + QStringLiteral("^宋体^") + QString::number(Size)
+           + QStringLiteral("^0^0^0^0^0^1^") + text;
+}
+
+bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *refusal) const
+{
+    project.ClearCard(cardName);
+    const TAddResult page = project.AddPage(TSelection::ForCard(cardName));
+    if (!page.ok()) {
+        *refusal = page.error;
+        return false;
+    }
+    const TAddResult region = project.AddRegion(TSelection::ForPage(page.page));
+    if (!region.ok()) {
+        *refusal = region.error;
+        return false;
+    }
+    const QSize screen = project.ScreenSizeOf(cardName);
+    region.region->Left = 0;
+    region.region->Top = 0;
+    region.region->Width = screen.width();
+    region.region->Height = screen.height();
+    const TAddResult material = project.AddFodder(TSelection::ForRegion(region.region), fkSingleText);
+    if (!material.ok()) {
+        *refusal = material.error;
+        return false;
+    }
+    material.fodder->Content = Content();
+    material.fodder->DisplayMode = Effect;
+    material.fodder->StayTime = Stay;
+    return true;
+}

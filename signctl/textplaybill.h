@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class TProject;
+
+// The playbill of `signctl send --text`: one page played all day, one
+// region covering the whole screen, one single-line text material.
+struct TextPlaybill
+{
+    QString Text;
+    int Colour = 1;     // colour index 1..7
+    int Size = 12;      // points
+    int Effect = 1;     // display effect 0..16
+    int Stay = 1;       // units of 5 s
+
+    // The material's content: one run of the rich run text, blanks and
+    // tabs in their travelling form, line breaks as blanks.
+    QString Content() const;
+    // Replaces the card's playbill; false when the model refuses an object,
+    // with *refusal the message key of the refusal.
+    bool Build(TProject &project, const QString &cardName, QString *refusal) const;
+};
