@@ -243,7 +243,11 @@ ProgramTextResult Parse(const QByteArray &payload)
             pos += 13;
             continue;
         }
-        const qsizetype end = payload.indexOf(';', pos);
+        // The entry ends at the ';' after its two '#': the type character
+        // of an animation is a ';' too.
+        const qsizetype hash1 = payload.indexOf('#', pos);
+        const qsizetype hash2 = hash1 < 0 ? -1 : payload.indexOf('#', hash1 + 1);
+        const qsizetype end = payload.indexOf(';', hash2 < 0 ? pos : hash2 + 1);
         if (end < 0) {
             result.Error = QStringLiteral("material entry has no closing ';'");
             return result;

@@ -92,6 +92,33 @@ void TestProgramText::materialEntry()
     QCOMPARE(m.MaterialNo, 1);
 }
 
+// Every type character the sender writes, ';' (animation) and '<' '='
+// among them, between two other entries.
+void TestProgramText::everyTypeCharacter_data()
+{
+    QTest::addColumn<char>("type");
+    for (char c : {'0', '1', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '='})
+        QTest::addRow("type %c", c) << c;
+}
+
+void TestProgramText::everyTypeCharacter()
+{
+    QFETCH(char, type);
+    QByteArray text = "123456789,08:00-18:00.";
+    text += "1111111118" "0020000080161000000000#01#10;";
+    text += QByteArray("222222222") + type + "0000000040161000000000#03#10;";
+    text += "3333333331" "0040000040161000000000#01#10;";
+    const ProgramTextResult r = ProgramText::Parse(text);
+    QVERIFY2(r.ok(), qPrintable(r.Error));
+    const QList<ProgramMaterial> &ms = r.Pages.first().Materials;
+    QCOMPARE(ms.size(), 3);
+    QCOMPARE(ms.at(1).FodderUID, QStringLiteral("222222222"));
+    QCOMPARE(ms.at(1).TypeCode, int(quint8(type)));
+    QCOMPARE(ms.at(1).PlayTimes, 3);
+    QCOMPARE(ms.at(2).FodderUID, QStringLiteral("333333333"));
+    QCOMPARE(ms.at(2).MaterialNo, 3);
+}
+
 // The text as the sender builds it, with the schedule bytes put in by the
 // shared substitution, decodes back to each page's times and days.
 void TestProgramText::substitutedRoundTrip()

@@ -24,6 +24,8 @@ private slots:
     void badSchedule_data();
     void badSchedule();
     void materialEntry();
+    void everyTypeCharacter_data();
+    void everyTypeCharacter();
     void substitutedRoundTrip();
     void badText_data();
     void badText();

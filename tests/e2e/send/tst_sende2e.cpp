@@ -193,6 +193,7 @@ private slots:
     void serialLine();
     void busWithTwoCards();
     void typedTextArrivesAsEditorPages();
+    void everyMaterialKindArrives();
 };
 
 void TestSendE2E::tcp_data()
@@ -336,6 +337,51 @@ void TestSendE2E::busWithTwoCards()
     QCOMPARE(side.Host.Nodes.at(0).Image, 3);
     QCOMPARE(side.Host.Nodes.at(1).Image, 3);
     side.Links.CloseSerial();
+}
+
+// An animation (type ';', also the card's entry separator), an inner-code
+// text, a queue number and a count-up go out with a picture: the card takes
+// the program text and every material arrives whole.
+void TestSendE2E::everyMaterialKindArrives()
+{
+    Side side;
+    side.LinkHost.Mode = LinkNetwork;
+    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
+    VirtualCard card(Profile());
+    card.SetReconnectInterval(60000);
+    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
+    TFIXModem *c = side.Project.Cards.At(0);
+    side.AddNode(c->Name);
+    side.Host.Selected = 0;
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
+    TRegion *top = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 64, 32);
+    TRegion *bottom = side.Make.AddRegion(page, QStringLiteral("200000002"), 64, 0, 64, 32);
+    TFodder *queue = side.Make.AddKind(top, QStringLiteral("300000001"), fkQueue);
+    TFodder *movie = side.Make.AddKind(top, QStringLiteral("300000002"), fkAnimation);
+    movie->Content = QStringLiteral(SIGN_TEST_DATA_DIR "/render/three_frames.gif");
+    TFodder *inner = side.Make.AddKind(bottom, QStringLiteral("300000003"), fkInnerCode);
+    inner->Content = QString::fromUtf8("排队 Queue 12");
+    side.Make.AddKind(bottom, QStringLiteral("300000004"), fkCountUp);
+    TFodder *pics = side.Make.AddKind(bottom, QStringLiteral("300000005"), fkPictureGroup);
+    pics->SetFileNames({side.Picture(64, 32)});
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    QSignalSpy received(&card, &VirtualCard::PlaybillReceived);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()),
+             QStringLiteral("sent"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 3000);
+    const ReceivedPlaybill &playbill = card.LastCompletePlaybill();
+    QVERIFY(playbill.IsComplete());
+    QCOMPARE(playbill.Materials.size(), 5);
+    QCOMPARE(playbill.Materials.at(0).Entry.TypeCode, int(quint8(queue->TypeCode)));
+    QCOMPARE(playbill.Materials.at(1).Entry.TypeCode, int(';'));
+    QCOMPARE(playbill.Materials.at(1).Pages.size(), 3);
+    QCOMPARE(playbill.Materials.at(2).Entry.TypeCode, int('7'));
+    QCOMPARE(playbill.Materials.at(2).Text, QString::fromUtf8("排队 Queue 12"));
+    QCOMPARE(playbill.Materials.at(3).Entry.TypeCode, int('4'));
+    QCOMPARE(playbill.Materials.at(4).Pages.size(), 1);
 }
 
 QTEST_MAIN(TestSendE2E)
