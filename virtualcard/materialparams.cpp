@@ -1,5 +1,9 @@
 #include "virtualcard/materialparams.h"
 
+#include "common/base/codepage.h"
+#include "signstudio/render/textlayout.h"
+#include "signstudio/render/timetext.h"
+
 #include <QColor>
 
 namespace {
@@ -78,7 +82,7 @@ MaterialParams MaterialParams::Decode(int typeCode, const QByteArray &b)
         const qsizetype zero = unit.indexOf('\0');
         if (zero >= 0)
             unit.truncate(zero);
-        p.Unit = QString::fromLatin1(unit);
+        p.Unit = CodePage::Decode(unit); // the card keeps its unit word in the code page
         p.Valid = true;
         break;
     }
@@ -193,4 +197,32 @@ QString MaterialParams::PlainRemoteText(const QString &cardText, int *colour)
         texts << run.mid(mark + 2);
     }
     return texts.join(QLatin1Char(' '));
+}
+
+QImage MaterialParams::Draw(const QDateTime &now, int W, int H) const
+{
+    if (!Valid || W < 1 || H < 1)
+        return QImage();
+    QString text;
+    switch (TypeCode) {
+    case '1': {
+        const qint64 shift = (qint64(Number1) * 3600 + qint64(Number2) * 60) * (OptionCode ? 1 : -1);
+        text = TimeText(4, DigitColor, CharColor, YearDigits, false, FontSizeCode, FontCode, FormatCode, FormatCode2,
+                        now.addSecs(shift));
+        break;
+    }
+    case '3':
+    case '4':
+        text = TimeText(TypeCode == '3' ? 8 : 7, DigitColor, CharColor, 0, OptionCode == 1, FontSizeCode, FontCode,
+                        FormatCode, FormatCode2, Target);
+        break;
+    case '6':
+        text = DataText(Unit, DigitColor, CharColor, FontSizeCode, FontCode, FormatCode2);
+        break;
+    default:
+        return QImage();
+    }
+    if (text.isEmpty())
+        return QImage();
+    return RenderToImage(W, H, text, 2, 0, 0, 0, 0);
 }

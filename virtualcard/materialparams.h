@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRgb>
 #include <QDateTime>
 #include <QString>
@@ -31,6 +32,9 @@ struct MaterialParams
 
     // What the card draws at `now` (card time).
     QString DisplayText(const QDateTime &now) const;
+    // The W x H picture of a time, counter or real-time material as its
+    // parameters ask for it; a null image for other kinds.
+    QImage Draw(const QDateTime &now, int W, int H) const;
     // The visible text of a remote item's card text ("#^6#^1#^1#^1#~abc;..."),
     // runs joined by blanks; `colour` takes the first run's colour code.
     static QString PlainRemoteText(const QString &cardText, int *colour);

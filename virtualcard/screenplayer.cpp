@@ -156,7 +156,14 @@ void ScreenPlayer::Draw(QImage &screen, const Region &region, const Step &step, 
         colour = m.CharColor;
         size = m.FontByte & 0x0F;
     } else {
+        // Time, counters and real-time data: drawn as their parameters say
+        // (format, digit and character colours, matrix, one line centred).
         const MaterialParams params = MaterialParams::Decode(m.TypeCode, m.Parameters);
+        const QImage drawn = params.Draw(cardTime, region.Rect.width(), region.Rect.height());
+        if (!drawn.isNull()) {
+            painter.drawImage(region.Rect.topLeft(), drawn);
+            return;
+        }
         text = params.DisplayText(cardTime);
         colour = params.CharColor;
         size = params.FontSizeCode;

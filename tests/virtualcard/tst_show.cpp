@@ -255,3 +255,44 @@ void TestShow::playerDrawsCardDrawnMaterials()
                 ++lit;
     QVERIFY(lit > 10);
 }
+
+namespace {
+
+int CountColour(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+// What the card shows for a clock follows its parameters: digits in the
+// digit colour, separators in the character colour, the chosen format; a
+// unit word sent in the code page reads back as the word.
+void TestShow::cardDrawnMaterialsFollowTheirParameters()
+{
+    const QDateTime now(QDate(2026, 12, 13), QTime(10, 20, 30));
+    TFodder clock = TFodder::NewOfKind(fkTime, now);
+    clock.DigitColor = 2; // green
+    clock.CharColor = 1;  // red
+    clock.FontSizeCode = 1;
+    const MaterialParams p = MaterialParams::Decode(clock.TypeCode, ParameterBytes(clock));
+    const QImage drawn = p.Draw(now, 128, 32);
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(drawn.size(), QSize(128, 32));
+    QVERIFY(CountColour(drawn, qRgb(0, 255, 0)) + CountColour(drawn, qRgb(0, 128, 0)) > 0);
+    QVERIFY(CountColour(drawn, qRgb(255, 0, 0)) > 0);
+    TFodder other = clock;
+    other.FormatCode = clock.FormatCode == 1 ? 3 : 1;
+    const QImage otherFormat = MaterialParams::Decode(other.TypeCode, ParameterBytes(other)).Draw(now, 128, 32);
+    QVERIFY(otherFormat != drawn);
+
+    TFodder data = TFodder::NewOfKind(fkRealTime, now);
+    data.Content = QString::fromUtf8("度");
+    const MaterialParams d = MaterialParams::Decode(data.TypeCode, ParameterBytes(data));
+    QCOMPARE(d.Unit, QString::fromUtf8("度"));
+    QVERIFY(!d.Draw(now, 128, 32).isNull());
+}

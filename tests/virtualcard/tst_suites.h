@@ -84,4 +84,5 @@ private slots:
     void saveReportsFailure();
     void playerTurnsPagesAndObeysSchedules();
     void playerDrawsCardDrawnMaterials();
+    void cardDrawnMaterialsFollowTheirParameters();
 };
