@@ -83,7 +83,7 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
 
     SendProcedure *send = &m_send->Send;
     CardSearch *search = m_search.get();
-    QObject::connect(&m_send->Dispatch, &SerialReplyDispatch::BareFrameSeen, search, &CardSearch::OnBareFrame);
+    search->ListenTo(m_send->Dispatch);
     QObject::connect(m_registration.get(), &SerialCardRegistration::BaseIntervalReported, send,
                      [send](int ms) { send->tAutoSend.setInterval(ms); });
     QObject::connect(m_discovery.get(), &NetDiscovery::UdpCardRegistered, send, [send](TFIXModem *) {

@@ -9,6 +9,7 @@
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/comm/linkinterface.h"
 #include "signstudio/comm/netdiscovery.h"
+#include "signstudio/comm/serialreplydispatch.h"
 #include "signstudio/comm/udpsender.h"
 #include "signstudio/lang/langtext.h"
 #include "common/net/adapterinfo.h"
@@ -201,6 +202,11 @@ void CardSearch::OnBareFrame()
 {
     SearchMode = SerialScan;
     CardFound = true;
+}
+
+void CardSearch::ListenTo(SerialReplyDispatch &dispatch)
+{
+    connect(&dispatch, &SerialReplyDispatch::BareFrameSeen, this, &CardSearch::OnBareFrame);
 }
 
 bool CardSearch::MarkAnswered(const QString &code)

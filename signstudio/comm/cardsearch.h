@@ -11,6 +11,7 @@
 class CardLinks;
 class LinkHost;
 class NetDiscovery;
+class SerialReplyDispatch;
 class TCardList;
 
 // The three card searches of the search window and their ticks: the RS-485
@@ -74,6 +75,8 @@ public:
 
     // A bare frame arrived on the serial port.
     void OnBareFrame();
+    // Takes the bare frames of the serial dispatcher.
+    void ListenTo(SerialReplyDispatch &dispatch);
     // An RS-485 identity with this code: true when the code is in the probe
     // list (it is then marked answered).
     bool MarkAnswered(const QString &code);
