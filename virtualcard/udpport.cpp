@@ -4,6 +4,8 @@
 #include "virtualcard/virtualcard.h"
 
 #include <QNetworkDatagram>
+
+#include <sys/socket.h>
 #include <QUdpSocket>
 
 UdpPort::UdpPort(QObject *parent)
@@ -33,6 +35,11 @@ bool UdpPort::Bind(const QString &address, quint16 port, bool listenBroadcast)
                 delete socket;
                 continue;
             }
+            // A series of cards hears every broadcast here: room for bursts.
+            const int fd = int(socket->socketDescriptor());
+            const int size = 4 << 20;
+            if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
             connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadPending(socket, true); });
             m_broadcast.append(socket);
         }
