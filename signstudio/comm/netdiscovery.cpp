@@ -268,7 +268,9 @@ void NetDiscovery::RegisterUdpCard(const MacAddress &mac, const Ipv4Address &wor
         shown = true;
     }
     if (shown) {
-        m_host.SetCardNodeImage(name, ciOffline);
+        // Offline until the card connects; one that is connected already
+        // (configured again in the same search) stays online.
+        m_host.SetCardNodeImage(name, card->Online ? ciOnline : ciOffline);
         m_host.ShowCardSelected(card);
         if (sizeChanged)
             m_host.ResizeCardScreen(card);
@@ -475,7 +477,24 @@ void NetDiscovery::SendNetConfig(const QString &cardIp, const QString &cardMac)
     const std::optional<Ipv4Address> server = ServerAddress();
     if (!ip || !mac || !server || !InServerSegment(ip.Value))
         return;
-    Broadcast(UdpSetServer(mac.Value, ip.Value, NetworkMask, *server, quint16(m_links.ServerPort())));
+    BroadcastWhenBound(UdpSetServer(mac.Value, ip.Value, NetworkMask, *server, quint16(m_links.ServerPort())),
+                       BindWaitTries);
+}
+
+void NetDiscovery::BroadcastWhenBound(const QByteArray &bytes, int triesLeft)
+{
+    // Stored cards are checked while the window is being made, before the
+    // UDP socket is bound: the packet waits for the binding.
+    UdpSender *udp = m_links.Udp();
+    if (!udp || !udp->LocalIp().isEmpty() || triesLeft <= 0) {
+        Broadcast(bytes);
+        return;
+    }
+    QPointer<NetDiscovery> self(this);
+    QTimer::singleShot(BindWaitStepMs, this, [self, bytes, triesLeft] {
+        if (self)
+            self->BroadcastWhenBound(bytes, triesLeft - 1);
+    });
 }
 
 void NetDiscovery::SendCloseNotices()

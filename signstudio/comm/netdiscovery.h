@@ -41,6 +41,8 @@ public:
     static constexpr int PingGapMs = 100;
     static constexpr int CloseNoticeGapMs = 200;
     static constexpr int AutoSendIntervalMs = 20;
+    static constexpr int BindWaitStepMs = 100;
+    static constexpr int BindWaitTries = 50;
 
     NetDiscovery(TCardList &cards, LinkHost &host, CardLinks &links, QObject *parent = nullptr);
 
@@ -116,6 +118,7 @@ private:
     bool InServerSegment(const Ipv4Address &address) const;
     std::optional<Ipv4Address> ServerAddress() const;
     void Broadcast(const QByteArray &bytes);
+    void BroadcastWhenBound(const QByteArray &bytes, int triesLeft);
 
     TCardList &m_cards;
     LinkHost &m_host;

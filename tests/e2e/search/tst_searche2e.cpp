@@ -130,6 +130,8 @@ void TestSearchE2e::networkSearchFindsThreeCards()
                                     [&cMac](const FoundCard &f) { return f.Mac == cMac; });
     QVERIFY(found != side.Discovery.FoundList.cend());
     QCOMPARE(found->Ip.Text(), QStringLiteral("192.168.1.98"));
+    // Connected, the card keeps the MAC it told over UDP (no ARP entry here).
+    QCOMPARE(moved->MacAddress, cMac.DecimalText());
     QCOMPARE(CardProfile::IpText(c->Profile().Ip), QStringLiteral("192.168.1.98"));
     QCOMPARE(CardProfile::IpText(a->Profile().Ip), QStringLiteral("192.168.1.20"));
     for (VirtualCard *card : {a.get(), b.get(), c.get()}) {

@@ -156,6 +156,7 @@ private slots:
     void infoReplyConfiguresOnce();
     void cardOutsideSegmentGetsFreeAddress();
     void serverInterfaceIsWrittenBackFirst();
+    void connectedCardConfiguredAgainStaysOnline();
     void loopbackServerRegistersNothing();
     void storedCardSegmentCheck_data();
     void storedCardSegmentCheck();
@@ -390,6 +391,23 @@ void TestCardSearch::serverInterfaceIsWrittenBackFirst()
     rig.Udp->Receive(InfoReply(MacA, QByteArray::fromHex("C0A80114"), 0x00));
     QCOMPARE(rig.Cards.Count(), 1);
     QCOMPARE(rig.Udp->Datagrams.size(), 2);
+}
+
+void TestCardSearch::connectedCardConfiguredAgainStaysOnline()
+{
+    SearchRig rig;
+    rig.Discovery.SubnetMaskOf(rig.Host.ServerIp);
+    rig.Udp->Receive(InfoReply(MacA, QByteArray::fromHex("C0A80114"), 0x00));
+    rig.Cards.At(0)->Online = true; // it connected
+    rig.Host.SetCardNodeImage(rig.Cards.At(0)->Name, 2);
+    // A card behind it in the list is written back: the walk unconfigures A.
+    rig.Udp->Receive(InfoReply(MacB, QByteArray::fromHex("C0A80115"), 0x00, QByteArray::fromHex("0102030405060709")));
+    rig.Udp->Receive(InfoReply(MacB, QByteArray::fromHex("C0A80115"), 0x33, QByteArray::fromHex("0102030405060709")));
+    QVERIFY(!rig.Discovery.FoundList.at(0).Configured);
+    rig.Udp->Receive(InfoReply(MacA, QByteArray::fromHex("C0A80114"), 0x00));
+    QVERIFY(rig.Discovery.FoundList.at(0).Configured);
+    QCOMPARE(rig.Cards.Count(), 2);
+    QCOMPARE(rig.Host.Nodes.at(0).second, 2);
 }
 
 void TestCardSearch::loopbackServerRegistersNothing()
