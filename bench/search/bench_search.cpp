@@ -88,12 +88,22 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     qint64 allRegisteredMs = -1, allOnlineMs = -1, searchClosedMs = -1;
+    qint64 lastRegisteredMs = -1, lastOnlineMs = -1;
+    int seenCards = 0, seenOnline = 0;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         int online = 0;
         for (const auto &card : cards)
             online += card->Online;
+        if (cards.Count() > seenCards) {
+            seenCards = cards.Count();
+            lastRegisteredMs = clock.elapsed();
+        }
+        if (online > seenOnline) {
+            seenOnline = online;
+            lastOnlineMs = clock.elapsed();
+        }
         if (allRegisteredMs < 0 && cards.Count() >= count)
             allRegisteredMs = clock.elapsed();
         if (allOnlineMs < 0 && online >= count)
@@ -117,6 +127,7 @@ int main(int argc, char *argv[])
         online += card->Online;
     std::printf("cards answering:             %d (one virtualcard process)\n", count);
     std::printf("registered:                  %d, online: %d\n", int(cards.Count()), online);
+    std::printf("last registered after:       %lld ms, last online after: %lld ms\n", lastRegisteredMs, lastOnlineMs);
     std::printf("all registered after:        %lld ms\n", allRegisteredMs);
     std::printf("all online after:            %lld ms (limit 32000)\n", allOnlineMs);
     std::printf("search window closed after:  %lld ms\n", searchClosedMs);
