@@ -46,6 +46,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void searchButtonAndItsSwitch();
     void startupReadsCardsAndWritesBack();
     void networkCardsChecked_data();
     void networkCardsChecked();
