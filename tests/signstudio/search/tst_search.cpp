@@ -1,5 +1,6 @@
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/cardsearch.h"
+#include "signstudio/comm/icmpping.h"
 #include "signstudio/comm/netdiscovery.h"
 #include "signstudio/comm/serialcardregistration.h"
 #include "signstudio/comm/serialreplydispatch.h"
@@ -177,6 +178,7 @@ private slots:
     void serialIdentityReplacesProject();
     void busIdentityOnlyForProbedCodes();
     void unreadableIdentityIsDropped();
+    void icmpEchoOnLoopback();
 };
 
 void TestCardSearch::candidateHosts_data()
@@ -803,6 +805,22 @@ void TestCardSearch::unreadableIdentityIsDropped()
     rig.Serial->Inject(CardWire::IdentityFrame(CardWire::Identity()).left(40));
     QCOMPARE(rig.Cards.Count(), 0);
     QCOMPARE(rig.Host.Cleared, 0);
+}
+
+void TestCardSearch::icmpEchoOnLoopback()
+{
+    // Loopback only: every 127.0.0.0/8 address answers.
+    int answered = -1;
+    IcmpPing::Ping(QStringLiteral("127.0.0.1"), [&answered](bool yes) { answered = yes; });
+    QCOMPARE(answered, -1); // never at once
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 3000);
+    for (const QString &bad : {QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1;reboot"), QString()}) {
+        int result = -1;
+        IcmpPing::Ping(bad, [&result](bool yes) { result = yes; });
+        QTRY_COMPARE_WITH_TIMEOUT(result, 0, 3000);
+    }
+    QCOMPARE(IcmpPing::PingCommand(QStringLiteral("192.168.1.5"), 500),
+             (QStringList{"ping", "-n", "-q", "-c", "1", "-W", "0.500", "192.168.1.5"}));
 }
 
 QTEST_GUILESS_MAIN(TestCardSearch)
