@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6
     libgl-dev libicu-dev
     fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core
-    xvfb xauth iproute2 util-linux
+    xvfb xauth iproute2 util-linux iputils-ping
     xdotool imagemagick
 )
 

@@ -14,6 +14,7 @@
 #include "signstudio/comm/codec/linkencoding.h"
 #include "signstudio/comm/send/programtext.h"
 #include "signstudio/comm/send/sendwiring.h"
+#include "signstudio/comm/serialreplydispatch.h"
 #include "signstudio/comm/seriallink.h"
 #include "signstudio/comm/linkinterface.h"
 #include "signstudio/comm/uploadconversation.h"
@@ -64,6 +65,7 @@ SignCtl::SignCtl(QTextStream &out, QTextStream &err, bool terminal, QObject *par
 SignCtl::~SignCtl()
 {
     // The send goes before the links it writes to.
+    m_dispatch.reset();
     m_router.reset();
     m_send.reset();
     m_conversation.reset();
@@ -283,7 +285,18 @@ void SignCtl::Prepare()
         m_lastKey = key;
         return Msg(key);
     };
-    m_router = std::make_unique<SendReplyRouter>(m_project.Cards, *m_links, *m_conversation, *m_send);
+    // The serial port is read by one dispatcher, as in the window: bare
+    // frames to the reply handling, bus replies to the send.
+    m_router = std::make_unique<SendReplyRouter>(m_project.Cards, *m_conversation, *m_send);
+    m_dispatch = std::make_unique<SerialReplyDispatch>(m_project.Cards, *m_links, *m_conversation);
+    SendProcedure *send = m_send.get();
+    m_dispatch->SetPreferredCard([send]() -> TFIXModem * {
+        TFIXModem *card = send->AutoSendCard();
+        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
+    });
+    SendReplyRouter *router = m_router.get();
+    connect(m_dispatch.get(), &SerialReplyDispatch::BusReply, router,
+            [router](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) { router->HandleEnvelope(envelope); });
     connect(m_links.get(), &CardLinks::SerialReceived, this, &SignCtl::OnSerialBurst);
     connect(m_conversation.get(), &UploadConversation::ParamsRead, this,
             [this](const QString &, const QByteArray &block) { m_params = block; });

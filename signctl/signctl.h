@@ -19,6 +19,7 @@ class CardLinks;
 class CountingSendLink;
 class ProgressReport;
 class SendReplyRouter;
+class SerialReplyDispatch;
 class UploadConversation;
 
 // signctl: the send and the card commands of signstudio without a window,
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<CountingSendLink> m_sendLink;
     std::unique_ptr<SendProcedure> m_send;
     std::unique_ptr<SendReplyRouter> m_router;
+    std::unique_ptr<SerialReplyDispatch> m_dispatch;
 
     // What the line said.
     bool m_identified = false;

@@ -71,7 +71,7 @@ QByteArray CardProfile::EffectiveParamBlock() const
     b[5] = char(Height & 0xFF);
     b[6] = char(ColourPlanes >= 2 ? 2 : 1);
     b[10] = 0x01;                      // RS-485 address 1
-    b[11] = 0x00;                      // network client
+    b[11] = char(Interface);           // 00 network client
     b[12] = 0x00;                      // 9600 baud
     b[13] = 0x22;                      // 100M
     return b;
@@ -82,6 +82,7 @@ void CardProfile::ApplyParamBlock(const QByteArray &block)
     if (block.size() != 17)
         return;
     ParamBlock = block;
+    Interface = quint8(block.at(11));
     const int w = (quint8(block.at(2)) << 8) | quint8(block.at(3));
     const int h = (quint8(block.at(4)) << 8) | quint8(block.at(5));
     if (w > 0)

@@ -29,6 +29,7 @@ struct CardProfile
     QByteArray Dns = QByteArray(8, '\0');
     QByteArray Domain;               // server domain name, at most 64 bytes
     bool DhcpModel = false;          // reports and takes the DHCP, DNS and domain items
+    quint8 Interface = 0x00;         // byte 11 of the block: 00 network client, 33 server, 22 serial
 
     QByteArray ParamBlock;           // 17 bytes; empty means "derived from the fields above"
     QString DeviceName = QStringLiteral("TARVO");

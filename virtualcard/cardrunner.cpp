@@ -30,10 +30,22 @@ bool CardRunner::Start(const RunnerOptions &options, QString *error)
         m_devicePaths << m_bus->DevicePath();
     }
 
+    const bool ownAddresses = m_udp && CardProfile::IpText(options.Profile.Ip) == m_udp->Address().toString();
     for (int i = 0; i < count; ++i) {
         CardProfile profile = options.Profile.Stepped(i);
-        if (m_udp) // cards sharing the UDP port all answer at its address
-            profile.Ip = options.Profile.Ip;
+        UdpPort *udp = m_udp;
+        if (m_udp && i > 0) {
+            // Each card answers at its own address when that is one of this
+            // machine's; otherwise the cards share the first card's port.
+            auto *own = ownAddresses ? new UdpPort(this) : nullptr;
+            if (own && own->Bind(CardProfile::IpText(profile.Ip), options.UdpPort, false)) {
+                m_udp->AddBroadcastPeer(own);
+                udp = own;
+            } else {
+                delete own;
+                profile.Ip = options.Profile.Ip;
+            }
+        }
         auto *card = new VirtualCard(profile, this);
         card->Faults() = options.Faults;
         card->SetRestartMs(options.RestartMs);
@@ -43,8 +55,8 @@ bool CardRunner::Start(const RunnerOptions &options, QString *error)
         connect(card, &VirtualCard::Log, this, &CardRunner::Log);
         connect(card, &VirtualCard::PlaybillReceived, this, [this, card] { OnPlaybill(card); });
         m_cards.append(card);
-        if (m_udp)
-            card->AttachToUdp(m_udp);
+        if (udp)
+            card->AttachToUdp(udp);
         if (m_bus)
             card->AttachToBus(m_bus);
         if (options.Serial == RunnerOptions::SerialMode::Serial) {
@@ -56,7 +68,7 @@ bool CardRunner::Start(const RunnerOptions &options, QString *error)
             m_devicePaths << path;
         }
         if (!options.Server.isEmpty() && !card->ConnectToServer(options.Server, options.Port)) {
-            *error = QStringLiteral("%1 is not a loopback address").arg(options.Server);
+            *error = QStringLiteral("%1 is not an address of this machine").arg(options.Server);
             return false;
         }
     }

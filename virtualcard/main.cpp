@@ -45,7 +45,7 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
 {
     CardProfile &c = o.Profile;
     int port = o.Port, udpPort = o.UdpPort, count = 1, heartbeat = 10, identity = 0x61;
-    int capsA = c.CapabilitiesA, capsB = c.CapabilitiesB, reconnect = 2;
+    int capsA = c.CapabilitiesA, capsB = c.CapabilitiesB, reconnect = 2, interfaceCode = c.Interface;
     if (!ReadInt(p, QStringLiteral("port"), 1, 65535, &port) || !ReadInt(p, QStringLiteral("udp-port"), 1, 65535, &udpPort)
         || !ReadInt(p, QStringLiteral("count"), 1, 1000, &count)
         || !ReadInt(p, QStringLiteral("heartbeat"), 1, 3600, &heartbeat)
@@ -57,6 +57,7 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
         || !ReadInt(p, QStringLiteral("pace"), 0, 9, &c.PaceDigit)
         || !ReadInt(p, QStringLiteral("caps-a"), 0, 255, &capsA) || !ReadInt(p, QStringLiteral("caps-b"), 0, 255, &capsB)
         || !ReadInt(p, QStringLiteral("identity-code"), 0, 255, &identity)
+        || !ReadInt(p, QStringLiteral("interface"), 0, 255, &interfaceCode)
         || !ReadInt(p, QStringLiteral("exception-on-content"), 0, 1000000, &o.Faults.ExceptionOnContentFrame)
         || !ReadInt(p, QStringLiteral("disconnect-after"), 0, 1000000, &o.Faults.DisconnectAfterContentFrames)
         || !ReadInt(p, QStringLiteral("malformed-identity"), 0, 1000000, &o.Faults.MalformedIdentities)
@@ -74,6 +75,7 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
     o.IdentityCode = quint8(identity);
     c.CapabilitiesA = quint8(capsA);
     c.CapabilitiesB = quint8(capsB);
+    c.Interface = quint8(interfaceCode);
     o.Server = p.value(QStringLiteral("server"));
     o.UdpAddress = p.value(QStringLiteral("udp-address"));
     o.SaveDir = p.value(QStringLiteral("save"));
@@ -97,7 +99,7 @@ bool ReadOptions(const QCommandLineParser &p, RunnerOptions &o, bool *show, doub
     if (!o.Server.isEmpty()) {
         c.ServerIp = CardProfile::ParseIp(o.Server, &ok);
         if (!ok)
-            return Fail(QStringLiteral("--server takes a dotted IPv4 loopback address"));
+            return Fail(QStringLiteral("--server takes a dotted IPv4 address of this machine"));
         c.ServerPort = o.Port;
     }
     if (p.isSet(QStringLiteral("serial")) && p.isSet(QStringLiteral("rs485")))
@@ -148,18 +150,18 @@ int main(int argc, char *argv[])
     p.setApplicationDescription(QStringLiteral(
         "A simulated LED control card. It connects to signstudio's TCP server, answers on UDP port 8800\n"
         "and on a serial line or RS-485 bus made of a pty, receives playbills, saves them as PNG + JSON\n"
-        "and shows them. Only loopback addresses (127.0.0.0/8) are used."));
+        "and shows them. Only addresses of this machine (loopback or a local interface's) are used."));
     p.addHelpOption();
     const auto opt = [&p](const QString &name, const QString &help, const QString &value = QString()) {
         p.addOption(value.isEmpty() ? QCommandLineOption(name, help) : QCommandLineOption(name, help, value));
     };
-    opt(QStringLiteral("server"), QStringLiteral("Connect to signstudio's server at ADDR (loopback)."), QStringLiteral("ADDR"));
+    opt(QStringLiteral("server"), QStringLiteral("Connect to signstudio's server at ADDR (an address of this machine)."), QStringLiteral("ADDR"));
     opt(QStringLiteral("port"), QStringLiteral("Server port (8900)."), QStringLiteral("PORT"));
-    opt(QStringLiteral("udp-address"), QStringLiteral("Answer UDP on ADDR (loopback, e.g. 127.0.0.2); also the IP the card reports."), QStringLiteral("ADDR"));
+    opt(QStringLiteral("udp-address"), QStringLiteral("Answer UDP on ADDR (an address of this machine, e.g. 127.0.0.2); also the IP the card reports."), QStringLiteral("ADDR"));
     opt(QStringLiteral("udp-port"), QStringLiteral("UDP port (8800)."), QStringLiteral("PORT"));
     opt(QStringLiteral("serial"), QStringLiteral("Open a plain serial line on a pty and print its /dev/pts/N path."));
     opt(QStringLiteral("rs485"), QStringLiteral("Open an RS-485 bus on a pty shared by all cards and print its path."));
-    opt(QStringLiteral("count"), QStringLiteral("Run N cards; inner codes, MACs and IPs count up (1)."), QStringLiteral("N"));
+    opt(QStringLiteral("count"), QStringLiteral("Run N cards; inner codes, MACs and IPs count up, each card answering UDP at its own address (1)."), QStringLiteral("N"));
     opt(QStringLiteral("inner-code"), QStringLiteral("Inner code, eight numbers joined by '_' (1_2_3_4_5_6_7_8)."), QStringLiteral("CODE"));
     opt(QStringLiteral("mac"), QStringLiteral("MAC address (00:A0:C0:01:02:03)."), QStringLiteral("MAC"));
     opt(QStringLiteral("ip"), QStringLiteral("IP address the card reports (default: --udp-address, else 127.0.0.2)."), QStringLiteral("IP"));
@@ -172,6 +174,7 @@ int main(int argc, char *argv[])
     opt(QStringLiteral("caps-a"), QStringLiteral("Capability byte A, flags 0-4 in bits 4-0 (0x1F)."), QStringLiteral("BYTE"));
     opt(QStringLiteral("caps-b"), QStringLiteral("Capability byte B, flags 5-9 in bits 4-0 (0x1F)."), QStringLiteral("BYTE"));
     opt(QStringLiteral("pace"), QStringLiteral("Pace digit: base send interval = digit x 15 ms (2)."), QStringLiteral("D"));
+    opt(QStringLiteral("interface"), QStringLiteral("Interface byte of the parameter block: 0x00 network client, 0x33 network server, 0x22 serial (0x00)."), QStringLiteral("BYTE"));
     opt(QStringLiteral("identity-code"), QStringLiteral("Identity answering the server's identify: 0x61, 0x72 or 0x91 (0x61)."), QStringLiteral("CODE"));
     opt(QStringLiteral("heartbeat"), QStringLiteral("Seconds between heartbeats (10)."), QStringLiteral("S"));
     opt(QStringLiteral("reconnect"), QStringLiteral("Seconds before reconnecting after a loss (2)."), QStringLiteral("S"));

@@ -1,34 +1,49 @@
 #include "virtualcard/udpport.h"
 
+#include "virtualcard/localaddress.h"
 #include "virtualcard/virtualcard.h"
 
 #include <QNetworkDatagram>
+
+#include <sys/socket.h>
 #include <QUdpSocket>
 
 UdpPort::UdpPort(QObject *parent)
     : QObject(parent)
     , m_socket(new QUdpSocket(this))
-    , m_broadcast(new QUdpSocket(this))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, [this] { ReadPending(m_socket, false); });
-    connect(m_broadcast, &QUdpSocket::readyRead, this, [this] { ReadPending(m_broadcast, true); });
 }
 
-bool UdpPort::Bind(const QString &address, quint16 port)
+bool UdpPort::Bind(const QString &address, quint16 port, bool listenBroadcast)
 {
     const QHostAddress host(address);
-    if (host.protocol() != QAbstractSocket::IPv4Protocol || !host.isLoopback()) {
-        m_error = QStringLiteral("%1 is not a loopback IPv4 address").arg(address);
+    if (!IsOwnIpv4Address(host)) {
+        m_error = QStringLiteral("%1 is not an IPv4 address of this machine").arg(address);
         return false;
     }
     if (!m_socket->bind(host, port)) {
         m_error = m_socket->errorString();
         return false;
     }
-    // Best effort: without it only datagrams sent to the address arrive.
-    if (m_broadcast->state() == QAbstractSocket::UnconnectedState)
-        m_broadcast->bind(QHostAddress(QString::fromLatin1(LoopbackBroadcast)), port,
-                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    // Best effort: without them only datagrams sent to the address arrive.
+    if (listenBroadcast && m_broadcast.isEmpty()) {
+        for (const char *to : {LoopbackBroadcast, "255.255.255.255"}) {
+            auto *socket = new QUdpSocket(this);
+            if (!socket->bind(QHostAddress(QString::fromLatin1(to)), port,
+                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+                delete socket;
+                continue;
+            }
+            // A series of cards hears every broadcast here: room for bursts.
+            const int fd = int(socket->socketDescriptor());
+            const int size = 4 << 20;
+            if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadPending(socket, true); });
+            m_broadcast.append(socket);
+        }
+    }
     m_error.clear();
     return true;
 }
@@ -36,8 +51,8 @@ bool UdpPort::Bind(const QString &address, quint16 port)
 bool UdpPort::Rebind(const QString &address)
 {
     const QHostAddress host(address);
-    if (host.protocol() != QAbstractSocket::IPv4Protocol || !host.isLoopback()) {
-        m_error = QStringLiteral("%1 is not a loopback IPv4 address").arg(address);
+    if (!IsOwnIpv4Address(host)) {
+        m_error = QStringLiteral("%1 is not an IPv4 address of this machine").arg(address);
         return false;
     }
     const QHostAddress oldHost = m_socket->localAddress();
@@ -79,9 +94,15 @@ QList<VirtualCard *> UdpPort::Cards() const
     return cards;
 }
 
+void UdpPort::AddBroadcastPeer(UdpPort *peer)
+{
+    if (peer && peer != this && !m_peers.contains(peer))
+        m_peers.append(peer);
+}
+
 bool UdpPort::Send(const QByteArray &datagram, const QHostAddress &to, quint16 port)
 {
-    if (!to.isLoopback())
+    if (!IsOwnIpv4Address(to))
         return false;
     return m_socket->writeDatagram(datagram, to, port) == datagram.size();
 }
@@ -101,5 +122,11 @@ void UdpPort::ReadPending(QUdpSocket *socket, bool broadcast)
             const bool addressed = !broadcast && (cards.size() == 1 || own == Address().toIPv4Address());
             card->HandleDatagram(d.data(), d.senderAddress(), quint16(d.senderPort()), addressed);
         }
+        if (!broadcast)
+            continue;
+        for (const QPointer<UdpPort> &peer : m_peers)
+            if (peer)
+                for (VirtualCard *card : peer->Cards())
+                    card->HandleDatagram(d.data(), d.senderAddress(), quint16(d.senderPort()), false);
     }
 }

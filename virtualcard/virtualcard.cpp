@@ -3,6 +3,7 @@
 #include "virtualcard/cardreplies.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/udpcardlogic.h"
+#include "virtualcard/localaddress.h"
 #include "virtualcard/udpport.h"
 
 #include "signstudio/comm/codec/crc16modbus.h"
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int BusChunk = 2048;
 constexpr int MaxBusProgram = 1 << 20;
-
-bool IsLoopbackIpv4(const QString &address)
-{
-    const QHostAddress host(address);
-    return host.protocol() == QAbstractSocket::IPv4Protocol && host.isLoopback();
-}
 
 QByteArray Payload(const QByteArray &frame)
 {
@@ -66,8 +61,8 @@ void VirtualCard::LogLine(const QString &text)
 
 bool VirtualCard::ConnectToServer(const QString &address, quint16 port)
 {
-    if (!IsLoopbackIpv4(address)) {
-        LogLine(QStringLiteral("refusing to connect to %1: only loopback addresses are used").arg(address));
+    if (!IsOwnIpv4Address(address)) {
+        LogLine(QStringLiteral("refusing to connect to %1: only addresses of this machine are used").arg(address));
         return false;
     }
     if (!m_socket) {
@@ -270,10 +265,10 @@ void VirtualCard::FinishRestart(const CardProfile &restarted, bool serverChanged
 void VirtualCard::FollowServer()
 {
     const QString server = CardProfile::IpText(m_profile.ServerIp);
-    if (IsLoopbackIpv4(server))
+    if (IsOwnIpv4Address(server))
         ConnectToServer(server, m_profile.ServerPort);
     else
-        LogLine(QStringLiteral("server %1 is not a loopback address; not connecting").arg(server));
+        LogLine(QStringLiteral("server %1 is not an address of this machine; not connecting").arg(server));
 }
 
 // ---------------------------------------------------------------- frames

@@ -24,7 +24,8 @@ class UdpPort;
 // UDP port 8800 for discovery and configuration. It keeps what it receives
 // and reports it through signals; tests use it in-process.
 //
-// Safety: it connects and binds only to loopback addresses (127.0.0.0/8).
+// Safety: it connects and binds only to addresses of this machine (loopback
+// or a local interface's), never to a remote one.
 class VirtualCard : public QObject
 {
     Q_OBJECT
@@ -64,7 +65,7 @@ public:
     SerialBus *Bus() const { return m_bus; }
 
     // --- UDP ---
-    // Binds port `port` (8800) on a loopback address; false on failure.
+    // Binds port `port` (8800) on an address of this machine; false on failure.
     bool BindUdp(const QString &address, quint16 port = 8800);
     // Joins a port shared with other cards.
     void AttachToUdp(UdpPort *port);

@@ -6,9 +6,13 @@
 #include "signstudio/comm/cardoperations.h"
 #include "signstudio/comm/codec/commandframes.h"
 #include "signstudio/model/cardlink.h"
+#include "signstudio/comm/cardsearch.h"
+#include "signstudio/comm/netdiscovery.h"
 #include "signstudio/comm/send/sendwiring.h"
+#include "signstudio/comm/serialcardregistration.h"
 #include "signstudio/comm/serialreplydispatch.h"
 #include "signstudio/comm/uploadconversation.h"
+#include "signstudio/tools/frmsearch.h"
 #include "signstudio/ui/bmplistpanel.h"
 #include "signstudio/ui/canvas.h"
 #include "signstudio/ui/objectcontroller.h"
@@ -45,10 +49,16 @@ void TCommLinkAdapter::Release()
 {
     if (TObjectController *views = m_window ? m_window->ObjectViews() : nullptr)
         views->SetNextObserver(nullptr);
+    if (m_frmSearch) {
+        delete m_frmSearch;
+        m_frmSearch = nullptr;
+    }
+    m_registration.reset();
+    m_search.reset();
+    m_discovery.reset();
     m_send.reset();
     m_sendHost.reset();
     m_operations.reset();
-    m_dispatch.reset();
     m_conversation.reset();
     m_links.reset();
 }
@@ -62,25 +72,33 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     TCardList &cards = window->Project().Cards;
     m_links = std::make_unique<CardLinks>(cards, *this);
     m_conversation = std::make_unique<UploadConversation>(cards, *this, *m_links);
-    m_dispatch = std::make_unique<SerialReplyDispatch>(cards, *m_links, *m_conversation);
     m_operations = std::make_unique<CardOperations>(cards, *this, *m_links);
 
-    // The send takes its replies from the serial dispatcher (bare frames go
-    // through the shared reply handling once, bus envelopes to the send);
-    // while a card is being sent to, serial replies belong to that card.
+    // One serial dispatcher, owned by the send: identities go to the
+    // registration, bare frames to the shared reply handling, bus replies
+    // to the send.
     m_sendHost = std::make_unique<MainWindowSendHost>(*window);
-    m_send = std::make_unique<SendService>(window->Project(), *m_links, *m_conversation, *m_sendHost, false);
-    SendService *send = m_send.get();
-    m_dispatch->SetPreferredCard([send]() -> TFIXModem * {
-        TFIXModem *card = send->Send.AutoSendCard();
-        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
+    m_send = std::make_unique<SendService>(window->Project(), *m_links, *m_conversation, *m_sendHost);
+    m_discovery = std::make_unique<NetDiscovery>(cards, *this, *m_links);
+    m_search = std::make_unique<CardSearch>(cards, *this, *m_links, *m_discovery);
+    m_registration = std::make_unique<SerialCardRegistration>(cards, *this, *m_links, m_search.get());
+    m_send->Dispatch.SetRegistration(m_registration.get());
+    m_frmSearch = new TfrmSearch(*m_search, window);
+
+    SendProcedure *send = &m_send->Send;
+    CardSearch *search = m_search.get();
+    search->ListenTo(m_send->Dispatch);
+    QObject::connect(m_registration.get(), &SerialCardRegistration::BaseIntervalReported, send,
+                     [send](int ms) { send->tAutoSend.setInterval(ms); });
+    QObject::connect(m_discovery.get(), &NetDiscovery::UdpCardRegistered, send, [send](TFIXModem *) {
+        send->tAutoSend.stop();
+        send->tAutoSend.setInterval(NetDiscovery::AutoSendIntervalMs);
     });
     if (TObjectController *views = window->ObjectViews())
         views->SetNextObserver(this);
-    QObject::connect(m_dispatch.get(), &SerialReplyDispatch::BusReply, &m_send->Router,
-                     [send](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) {
-                         send->Router.HandleEnvelope(envelope);
-                     });
+    // An RS-485 link that opens starts the bus probe.
+    QObject::connect(m_links.get(), &CardLinks::Rs485Opened, search,
+                     [search] { search->StartSearch(CardSearch::Entry::Button); });
 }
 
 void TCommLinkAdapter::CardRemoving(const QString &, TFIXModem *card)
@@ -106,12 +124,16 @@ void TCommLinkAdapter::BindUdp(const QString &serverIp)
         m_links->BindUdp(serverIp);
 }
 
-bool TCommLinkAdapter::CheckCardSegment(const QString &, const QString &)
+bool TCommLinkAdapter::CheckCardSegment(const QString &cardIp, const QString &cardMac)
 {
-    return true; // the segment check comes with the network search
+    return !m_discovery || m_discovery->CheckStoredCard(cardIp, cardMac);
 }
 
-void TCommLinkAdapter::SendNetConfig(const QString &, const QString &) {}
+void TCommLinkAdapter::SendNetConfig(const QString &cardIp, const QString &cardMac)
+{
+    if (m_discovery)
+        m_discovery->SendNetConfig(cardIp, cardMac);
+}
 
 void TCommLinkAdapter::StartLink(LinkKind kind, const QString &port, int number)
 {
@@ -119,7 +141,11 @@ void TCommLinkAdapter::StartLink(LinkKind kind, const QString &port, int number)
         m_links->StartLink(kind, port, number);
 }
 
-void TCommLinkAdapter::SendCloseNotices() {}
+void TCommLinkAdapter::SendCloseNotices()
+{
+    if (m_discovery)
+        m_discovery->SendCloseNotices();
+}
 
 void TCommLinkAdapter::CloseSerial()
 {
@@ -138,7 +164,64 @@ void TCommLinkAdapter::NotAvailable()
 
 void TCommLinkAdapter::Search()
 {
-    NotAvailable();
+    if (m_search)
+        m_search->StartSearch(CardSearch::Entry::Menu);
+    else
+        NotAvailable();
+}
+
+void TCommLinkAdapter::SearchFromButton()
+{
+    if (m_search)
+        m_search->StartSearch(CardSearch::Entry::Button);
+    else
+        NotAvailable();
+}
+
+bool TCommLinkAdapter::SearchRunning() const
+{
+    return m_search && m_search->SearchRunning();
+}
+
+QString TCommLinkAdapter::ServerIP() const
+{
+    return m_window ? m_window->Settings().ServerIP : QString();
+}
+
+void TCommLinkAdapter::SetServerIP(const QString &ip)
+{
+    if (m_window)
+        m_window->Settings().ServerIP = ip;
+}
+
+bool TCommLinkAdapter::IsOpenSearch() const
+{
+    return m_window && m_window->Settings().IsOpenSearch;
+}
+
+QStringList TCommLinkAdapter::InnerCodes() const
+{
+    return m_window ? m_window->Settings().InnerCodes : QStringList();
+}
+
+QString TCommLinkAdapter::CommParam02() const
+{
+    return m_window ? m_window->Settings().CommParam02 : QString();
+}
+
+void TCommLinkAdapter::SetCommSettings(LinkKind mode, const QString &param01, const QString &param02)
+{
+    if (!m_window)
+        return;
+    m_window->Settings().CommMode = mode;
+    m_window->Settings().CommParam01 = param01;
+    m_window->Settings().CommParam02 = param02;
+}
+
+void TCommLinkAdapter::ClearProject()
+{
+    if (m_window)
+        m_window->Project().ClearAll();
 }
 
 void TCommLinkAdapter::Send()

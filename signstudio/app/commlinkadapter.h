@@ -3,14 +3,20 @@
 #include "signstudio/app/commlinkseam.h"
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/model/project.h"
+#include "signstudio/tools/frmsearch.h"
+
+#include <QPointer>
 
 #include <memory>
 
 class CardLinks;
 class CardOperations;
+class CardSearch;
 class MainWindowSendHost;
+class NetDiscovery;
 struct SendService;
-class SerialReplyDispatch;
+class SerialCardRegistration;
+
 class UploadConversation;
 
 // Plugs the card links (serial port, TCP server, UDP socket, online timer,
@@ -27,6 +33,9 @@ public:
     CardLinks *Links() const { return m_links.get(); }
     UploadConversation *Conversation() const { return m_conversation.get(); }
     CardOperations *Operations() const { return m_operations.get(); }
+    NetDiscovery *Discovery() const { return m_discovery.get(); }
+    CardSearch *Search_() const { return m_search.get(); }
+    TfrmSearch *SearchWindow() const { return m_frmSearch; }
 
     // TProjectObserver: the bare identify frame goes to a card about to be
     // deleted (its serial line, or its own connection).
@@ -41,6 +50,7 @@ public:
     void SendCloseNotices() override;
     void CloseSerial() override;
     void Search() override;
+    void SearchFromButton() override;
     void Send() override;
     void StopPlay() override;
     void BeginPlay() override;
@@ -66,8 +76,15 @@ public:
     int CardNodeImage(const QString &name) const override;
     void ShowCardSelected(TFIXModem *card) override;
     void ResizeCardScreen(TFIXModem *card) override;
-    bool SearchRunning() const override { return false; }
+    bool SearchRunning() const override;
     bool GroupSendRunning() const override;
+    QString ServerIP() const override;
+    void SetServerIP(const QString &ip) override;
+    bool IsOpenSearch() const override;
+    QStringList InnerCodes() const override;
+    QString CommParam02() const override;
+    void SetCommSettings(LinkKind mode, const QString &param01, const QString &param02) override;
+    void ClearProject() override;
 
 private:
     void Release();
@@ -75,8 +92,11 @@ private:
 
     std::unique_ptr<CardLinks> m_links;
     std::unique_ptr<UploadConversation> m_conversation;
-    std::unique_ptr<SerialReplyDispatch> m_dispatch;
     std::unique_ptr<CardOperations> m_operations;
     std::unique_ptr<MainWindowSendHost> m_sendHost;
     std::unique_ptr<SendService> m_send;
+    std::unique_ptr<NetDiscovery> m_discovery;
+    std::unique_ptr<CardSearch> m_search;
+    std::unique_ptr<SerialCardRegistration> m_registration;
+    QPointer<TfrmSearch> m_frmSearch; // owned by the window
 };

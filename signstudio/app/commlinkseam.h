@@ -46,6 +46,8 @@ public:
     // a card node is selected where the command needs one; the link shows
     // its own messages in status-bar panel 4 (TfrmMain::ShowTip).
     virtual void Search() = 0;
+    // The search button: the bus probe in RS-485 mode, else the network search.
+    virtual void SearchFromButton() { Search(); }
     virtual void Send() = 0;
     virtual void StopPlay() = 0;
     virtual void BeginPlay() = 0;

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,6 +49,31 @@ void TNullCommLink::unavailable()
 }
 
 namespace {
+
+// Calls back on a right-button release over the watched widget.
+class RightReleaseFilter : public QObject
+{
+public:
+    RightReleaseFilter(std::function<void()> onRelease, QObject *parent)
+        : QObject(parent), m_onRelease(std::move(onRelease))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            m_onRelease();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onRelease;
+};
+
 
 // Action hints show the caption without its accelerator marks.
 QString withoutAccelerator(QString text)
@@ -627,7 +653,11 @@ void TfrmMain::connectCommands()
     on("actHelp", [this] { m_programs.OpenHelp(m_folder + QStringLiteral("help.chm")); });
     on("actAbout", [this] { showAbout(); });
 
-    connect(m_bBtnSearch, &QPushButton::clicked, Action(QStringLiteral("actSearch")), &QAction::trigger);
+    connect(m_bBtnSearch, &QPushButton::clicked, this, [this] {
+        if (Action(QStringLiteral("actSearch"))->isEnabled())
+            m_link->SearchFromButton();
+    });
+    m_bBtnSearch->installEventFilter(new RightReleaseFilter([this] { ToggleSearchSwitch(); }, m_bBtnSearch));
     connect(m_bBtnSendPrg, &QPushButton::clicked, Action(QStringLiteral("actSend")), &QAction::trigger);
     connect(m_cbAllCard, &QCheckBox::toggled, this, [this](bool on) { m_settings.IsSendAll = on; });
 
@@ -718,6 +748,14 @@ void TfrmMain::applyTitleFile()
     const QString title = ReadTitleFile(m_folder);
     if (!title.isEmpty())
         setWindowTitle(title + QLatin1Char(' ') + m_version);
+}
+
+void TfrmMain::ToggleSearchSwitch()
+{
+    m_settings.IsOpenSearch = !m_settings.IsOpenSearch;
+    UpdateSearchButton();
+    ShowTip(LangText(TextKind::Messages, m_settings.IsOpenSearch ? QStringLiteral("tip_card_search_enable")
+                                                                 : QStringLiteral("tip_card_search_close")));
 }
 
 void TfrmMain::UpdateSearchButton()

@@ -110,6 +110,8 @@ public:
     void DeleteSelectedObject();
     // The search button's caption is black with search on, silver with it off.
     void UpdateSearchButton();
+    // Right-button release on the search button: the search switch.
+    void ToggleSearchSwitch();
     // The network-card choice dialog, made once and reused (the parameter
     // window shows it too).
     TfrmMulNetCardChoice *NetCardChoice() const { return m_netCardChoice; }

@@ -1,8 +1,14 @@
 #include "signstudio/comm/hostnet.h"
 
+#include <arpa/inet.h>
+#include <net/if_arp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QNetworkInterface>
-#include <QProcess>
 #include <QSerialPortInfo>
 #include <QTcpServer>
 
@@ -92,11 +98,21 @@ QStringList FlushArpCommand(const QString &ip)
 
 void FlushArp(const QString &ip)
 {
-    QStringList command = FlushArpCommand(ip);
-    if (command.isEmpty())
+    QHostAddress address;
+    if (!ParseIpv4(ip, &address))
         return;
-    const QString program = command.takeFirst();
-    QProcess::startDetached(program, command); // failures ignored
+    // One ioctl, no program started: a search configures many cards in a
+    // burst and must not stall the window. The kernel finds the device from
+    // its routes; failures (no entry, no permission) are ignored.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    arpreq request{};
+    auto *target = reinterpret_cast<sockaddr_in *>(&request.arp_pa);
+    target->sin_family = AF_INET;
+    target->sin_addr.s_addr = htonl(address.toIPv4Address());
+    ::ioctl(fd, SIOCDARP, &request);
+    ::close(fd);
 }
 
 QStringList SerialPorts()

@@ -18,11 +18,11 @@ QString MacOf(const QString &ip);
 // The same, reading the given text of /proc/net/arp.
 QString MacFromArpTable(const QByteArray &table, const QString &ip);
 
-// Asks the system to forget the ARP entry of an address. Best effort: starts
-// the command without waiting, ignores failures, and does nothing for text
-// that is not a plain IPv4 address.
+// Asks the kernel to forget the ARP entry of an address. Best effort: one
+// ioctl, failures ignored, nothing for text that is not a plain IPv4 address.
 void FlushArp(const QString &ip);
-// Program and arguments FlushArp would start; empty for an invalid address.
+// The command line that does the same by hand (what the operator may run);
+// empty for text FlushArp refuses.
 QStringList FlushArpCommand(const QString &ip);
 
 // Names of the serial ports present.

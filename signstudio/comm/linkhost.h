@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "signstudio/comm/codec/commandcodes.h"
 
@@ -73,4 +74,20 @@ public:
     virtual bool GroupSendRunning() const = 0;
     // Size of the current screen panel, for the parameter window.
     virtual QSize CurrentScreenSize() const { return QSize(); }
+
+    // Search and discovery.
+    // The address of this computer that cards are told (ServerIP setting).
+    virtual QString ServerIP() const { return QString(); }
+    virtual void SetServerIP(const QString &) {}
+    // The search switch (IsOPenSearch).
+    virtual bool IsOpenSearch() const { return true; }
+    // The inner codes the RS-485 probe calls, in order.
+    virtual QStringList InnerCodes() const { return {}; }
+    // CommParam02: the baud rate (serial) or the server port (network).
+    virtual QString CommParam02() const { return QString(); }
+    // The link in use changed: CommMode, CommParam01 and CommParam02.
+    virtual void SetCommSettings(LinkKind, const QString &, const QString &) {}
+    // Removes every card, page, region and material with their panels and
+    // empties the tree.
+    virtual void ClearProject() {}
 };

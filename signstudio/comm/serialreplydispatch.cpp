@@ -4,6 +4,7 @@
 #include "signstudio/comm/codec/cardframe.h"
 #include "signstudio/comm/codec/commandcodes.h"
 #include "signstudio/comm/codec/splitreceived.h"
+#include "signstudio/comm/serialcardregistration.h"
 #include "signstudio/comm/uploadconversation.h"
 #include "signstudio/model/cardlist.h"
 
@@ -37,8 +38,11 @@ void SerialReplyDispatch::DispatchSerialReply(const QByteArray &bytes)
         const QByteArray &frame = pieces.Pieces.first();
         emit BareFrameSeen();
         const int code = CardFrameCommand(frame);
-        if (code == 0x61 || code == 0x71 || code == 0x72)
+        if (code == 0x61 || code == 0x71 || code == 0x72) {
             emit SerialIdentity(frame, 0, false);
+            if (m_registration)
+                m_registration->RegisterSerialCard(frame, 0, false);
+        }
         if (m_cards.IsEmpty())
             return;
         // Registration may have replaced the card list: look again.
@@ -70,6 +74,8 @@ void SerialReplyDispatch::HandleEnvelope(const QByteArray &envelope)
     const int code = reply.Code;
     if (code == 0x61 || code == 0x71 || code == 0x72) {
         emit SerialIdentity(envelope, 18, true);
+        if (m_registration)
+            m_registration->RegisterSerialCard(envelope, 18, true);
         return;
     }
     TFIXModem *current = CurrentCard();

@@ -8,14 +8,16 @@
 #include <functional>
 
 class CardLinks;
+class SerialCardRegistration;
 class TCardList;
 class TFIXModem;
 class UploadConversation;
 
-// Routes what arrives on the serial port: bare frames to the reply handling
+// The one handler of what arrives on the serial port: identities to the
+// registration of serial and bus cards, bare frames to the reply handling
 // shared with TCP (for the current card, else the first), envelopes of the
-// RS-485 bus to the parameter read-back or the bus acknowledgement handling.
-// Identities are handed on to the registration of serial and bus cards.
+// RS-485 bus to the parameter read-back or the bus acknowledgement handling
+// (BusReply, which the send takes).
 class SerialReplyDispatch : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     // The card that replies belong to while a send runs (nullptr when
     // none); it takes precedence over the current card.
     void SetPreferredCard(std::function<TFIXModem *()> preferred) { m_preferred = std::move(preferred); }
+    // Where identities are registered (none: they are only signalled).
+    void SetRegistration(SerialCardRegistration *registration) { m_registration = registration; }
 
 signals:
     // Any bare frame arrived (the serial scan takes it as "card found").
@@ -50,4 +54,5 @@ private:
     CardLinks &m_links;
     UploadConversation &m_conversation;
     std::function<TFIXModem *()> m_preferred;
+    SerialCardRegistration *m_registration = nullptr;
 };

@@ -91,7 +91,8 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
         if (card->ScreenWidth != id.Width || card->ScreenHeight != id.Height)
             sizeChanged = true;
         card->IpAddress = ip;
-        card->MacAddress = mac;
+        if (!mac.isEmpty()) // the ARP cache may not know it: keep what the card told over UDP
+            card->MacAddress = mac;
         card->LastHeard = now;
         card->ApplyIdentity(id, 2);
         card->GoOnline(handle, pollTime);

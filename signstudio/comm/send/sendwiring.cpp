@@ -2,12 +2,10 @@
 
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/codec/innercode.h"
-#include "signstudio/comm/codec/splitreceived.h"
 #include "signstudio/comm/send/sendprocedure.h"
 #include "signstudio/comm/uploadconversation.h"
 #include "signstudio/model/cardlist.h"
 
-#include <QTimer>
 
 bool CardLinksSendLink::WriteToCard(TFIXModem *card, const QByteArray &bytes)
 {
@@ -19,39 +17,14 @@ int CardLinksSendLink::BaudRate() const
     return m_links.BaudRate();
 }
 
-SendReplyRouter::SendReplyRouter(TCardList &cards, CardLinks &links, UploadConversation &conversation,
-                                 SendProcedure &procedure, bool routeSerial, QObject *parent)
-    : QObject(parent), m_cards(cards), m_links(links), m_conversation(conversation), m_procedure(procedure)
+SendReplyRouter::SendReplyRouter(TCardList &cards, UploadConversation &conversation, SendProcedure &procedure,
+                                 QObject *parent)
+    : QObject(parent), m_cards(cards), m_procedure(procedure)
 {
     connect(&conversation, &UploadConversation::ConfirmReceived, &procedure, &SendProcedure::RplConfirm);
     connect(&conversation, &UploadConversation::ExceptionReceived, &procedure, &SendProcedure::RplException);
     connect(&conversation, &UploadConversation::BaseIntervalReported, &procedure,
             &SendProcedure::SetBaseInterval);
-    if (routeSerial)
-        connect(&links, &CardLinks::SerialReceived, this, &SendReplyRouter::HandleSerialBurst);
-}
-
-TFIXModem *SendReplyRouter::SerialCard() const
-{
-    if (TFIXModem *card = m_procedure.AutoSendCard())
-        return card;
-    if (TFIXModem *current = m_cards.FindByName(m_links.CurrentCardName))
-        return current;
-    return m_cards.At(0);
-}
-
-void SendReplyRouter::HandleSerialBurst(const QByteArray &bytes)
-{
-    const SerialPieces pieces = SplitSerialRead(bytes);
-    if (pieces.Type == SerialPieces::BareFrame) {
-        m_conversation.HandleReply(SerialCard(), pieces.Pieces.constFirst());
-    } else if (pieces.Type == SerialPieces::Envelopes) {
-        HandleEnvelope(pieces.Pieces.constFirst());
-        if (pieces.Pieces.size() > 1) {
-            const QByteArray second = pieces.Pieces.at(1);
-            QTimer::singleShot(SecondEnvelopeDelayMs, this, [this, second] { HandleEnvelope(second); });
-        }
-    }
 }
 
 void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
@@ -62,4 +35,20 @@ void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
     if (!card)
         card = m_procedure.AutoSendCard();
     m_procedure.HandleBusReply(card, envelope);
+}
+
+SendService::SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host)
+    : Link(links), Send(project, host, Link), Router(project.Cards, conversation, Send),
+      Dispatch(project.Cards, links, conversation)
+{
+    SendProcedure *send = &Send;
+    Dispatch.SetPreferredCard([send]() -> TFIXModem * {
+        TFIXModem *card = send->AutoSendCard();
+        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
+    });
+    SendReplyRouter *router = &Router;
+    QObject::connect(&Dispatch, &SerialReplyDispatch::BusReply, &Router,
+                     [router](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) {
+                         router->HandleEnvelope(envelope);
+                     });
 }

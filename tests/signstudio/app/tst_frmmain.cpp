@@ -46,6 +46,7 @@ public:
     void SendCloseNotices() override { calls << "SendCloseNotices"; }
     void CloseSerial() override { calls << "CloseSerial"; }
     void Search() override { calls << "Search"; }
+    void SearchFromButton() override { calls << "SearchFromButton"; }
     void Send() override { calls << "Send"; }
     void StopPlay() override { calls << "StopPlay"; }
     void BeginPlay() override { calls << "BeginPlay"; }
@@ -613,6 +614,29 @@ void TestMainWindow::cardCommandsReachTheLink()
         w->Action(name)->trigger();
     QCOMPARE(fx.link.calls, (QStringList{"Search", "Send", "StopPlay", "BeginPlay", "AdjustTime", "CommParamConfig",
                                          "Preview"}));
+}
+
+void TestMainWindow::searchButtonAndItsSwitch()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n");
+    auto w = fx.start();
+    auto *button = w->findChild<QPushButton *>(QStringLiteral("bBtnSearch"));
+    QVERIFY(button);
+    fx.link.calls.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(fx.link.calls, QStringList{"SearchFromButton"});
+    // A right-button release switches searching off, then on again.
+    QTest::mouseClick(button, Qt::RightButton);
+    QVERIFY(button->styleSheet().contains(QLatin1String("#C0C0C0")));
+    QCOMPARE(w->StatusText(4), QStringLiteral("Closed control card search feature."));
+    QTest::mouseClick(button, Qt::RightButton);
+    QVERIFY(button->styleSheet().contains(QLatin1String("black")));
+    QCOMPARE(w->StatusText(4), QStringLiteral("Control card search feature has been enabled."));
+    QCOMPARE(fx.link.calls, QStringList{"SearchFromButton"}); // the right button starts nothing
+    QTest::mouseClick(button, Qt::RightButton);
+    w.reset(); // the settings are written as the window goes
+    QVERIFY(fx.settings().contains("[IsOPenSearch]\r\nIsOPenSearch=0"));
 }
 
 void TestMainWindow::startupLanguage_data()

@@ -50,6 +50,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void searchButtonAndItsSwitch();
     void startupReadsCardsAndWritesBack();
     void networkCardsChecked_data();
     void networkCardsChecked();

@@ -55,3 +55,17 @@ void FakeHost::SetCardNodeImages(const QList<QPair<QString, int>> &images)
             node.second = it.value();
     }
 }
+
+void FakeHost::SetCommSettings(LinkKind mode, const QString &param01, const QString &param02)
+{
+    Mode = mode;
+    Param02 = param02;
+    CommSettings.append(QStringLiteral("%1|%2|%3").arg(int(mode)).arg(param01, param02));
+}
+
+void FakeHost::ClearProject()
+{
+    m_cards.Clear();
+    Nodes.clear();
+    ++Cleared;
+}

@@ -33,6 +33,13 @@ public:
     void ResizeCardScreen(TFIXModem *card) override;
     bool SearchRunning() const override { return Searching; }
     bool GroupSendRunning() const override { return GroupSending; }
+    QString ServerIP() const override { return ServerIp; }
+    void SetServerIP(const QString &ip) override { ServerIp = ip; }
+    bool IsOpenSearch() const override { return OpenSearch; }
+    QStringList InnerCodes() const override { return Codes; }
+    QString CommParam02() const override { return Param02; }
+    void SetCommSettings(LinkKind mode, const QString &param01, const QString &param02) override;
+    void ClearProject() override;
 
     LinkKind Mode = LinkNetwork;
     QList<LinkEvent> Events;
@@ -48,6 +55,13 @@ public:
     QStringList Resized;
     bool Searching = false;
     bool GroupSending = false;
+    QString ServerIp = QStringLiteral("127.0.0.1");
+    bool OpenSearch = true;
+    QStringList Codes;
+    QString Param02;
+    // Every SetCommSettings call: "mode|param01|param02".
+    QStringList CommSettings;
+    int Cleared = 0;
 
 private:
     TCardList &m_cards;
