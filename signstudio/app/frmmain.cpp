@@ -1,5 +1,7 @@
 #include "signstudio/app/frmmain.h"
 
+#include <tuple>
+
 #include "common/base/programfolder.h"
 #include "common/widgets/frmmulnetcardchoice.h"
 #include "signstudio/app/commlinkseam.h"
@@ -19,6 +21,7 @@
 #include "signstudio/ui/propertygrid.h"
 
 #include <QAction>
+#include <QUndoStack>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -288,6 +291,7 @@ void TfrmMain::createActions()
     addAction(QStringLiteral("actTraditionalChn"), QStringLiteral("TraditionalChinese"));
     addAction(QStringLiteral("actEnglish"), QStringLiteral("English"));
     addAction(QStringLiteral("actPassWord"), QStringLiteral("Password"));
+
     addAction(QStringLiteral("actSysHelp"), QStringLiteral("Help(&H)"));
     addAction(QStringLiteral("actHelp"), QStringLiteral("Help View"))->setShortcut(QKeySequence::HelpContents);
     addAction(QStringLiteral("actAbout"), QStringLiteral("About..."));
@@ -524,6 +528,20 @@ void TfrmMain::createObjectViews()
             [this] { SelectionChanged(m_objects->Selection()); });
     connect(m_objects, &TObjectController::statusText, this, &TfrmMain::SetStatusText);
     connect(this, &TfrmMain::languageChanged, m_objects, &TObjectController::RefreshSelection);
+    // The views' Undo and Redo head the Edit menu, captioned like the
+    // window's own actions.
+    QMenu *edit = Action(QStringLiteral("actItemEdit"))->menu();
+    QAction *first = edit && !edit->actions().isEmpty() ? edit->actions().first() : nullptr;
+    for (const auto &[name, a] : {std::pair{"actUndo", m_objects->UndoAction()}, std::pair{"actRedo", m_objects->RedoAction()}}) {
+        a->setObjectName(QLatin1String(name));
+        a->setText(LangText(TextKind::Actions, a->objectName()));
+        m_actions.insert(a->objectName(), a);
+        m_actionOrder.append(a);
+        if (edit)
+            edit->insertAction(first, a);
+    }
+    if (edit)
+        edit->insertSeparator(first);
     connect(m_sBtnUp, &QToolButton::clicked, m_objects, &TObjectController::MoveUp);
     connect(m_sBtnDown, &QToolButton::clicked, m_objects, &TObjectController::MoveDown);
 }

@@ -70,16 +70,36 @@ TObjectController::TObjectController(TProject &project, TObjectTree *tree, TProp
         m_bmpList->hide();
     }
 
-    QAction *undo = m_undo.createUndoAction(this);
-    QAction *redo = m_undo.createRedoAction(this);
+    // Plain actions (the window captions them in the chosen language and
+    // puts them in its Edit menu).
+    QAction *undo = m_undoAction = new QAction(QStringLiteral("Undo"), this);
+    QAction *redo = m_redoAction = new QAction(QStringLiteral("Redo"), this);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(undo, &QAction::triggered, &m_undo, &QUndoStack::undo);
+    connect(redo, &QAction::triggered, &m_undo, &QUndoStack::redo);
+    connect(&m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&m_undo, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     undo->setShortcut(QKeySequence::Undo);
-    redo->setShortcut(QKeySequence::Redo);
+    // The platform's redo key and the Ctrl+Y operators know from elsewhere.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
     for (QAction *a : {undo, redo}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_tree->addAction(a);
         m_grid->addAction(a);
         m_canvas->addAction(a);
     }
+    // Delete on the tree or the canvas deletes the selected object, after
+    // its confirmation.
+    auto *del = new QAction(this);
+    del->setShortcut(QKeySequence::Delete);
+    del->setShortcutContext(Qt::WidgetShortcut);
+    connect(del, &QAction::triggered, this, [this] { DeleteSelected(); });
+    m_tree->addAction(del);
+    m_canvas->addAction(del);
 
     RunPlayDate = [](TfrmPlayDate &dialog) { return dialog.exec() == QDialog::Accepted; };
     RunDateTime = [this](const DateTimeRequest &request) {

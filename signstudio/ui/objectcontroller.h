@@ -109,6 +109,8 @@ public:
     // in the tree, the grid and the canvas); removing objects or loading a
     // playbill clears the history.
     QUndoStack *UndoStack() { return &m_undo; }
+    QAction *UndoAction() const { return m_undoAction; }
+    QAction *RedoAction() const { return m_redoAction; }
 
     // Redraws the material's image on the canvas.
     void UpdatePreview(TFodder *fodder);
@@ -188,6 +190,8 @@ private:
     QWidget *m_dialogParent = nullptr;
 
     QUndoStack m_undo;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     bool m_guard = false;
     bool m_queueAllowed = false;
     int m_curCard = -1;

@@ -507,7 +507,7 @@ void TestMainWindow::menusInDesignedOrder()
              (QStringList{"Search", "-", "Send", "-", "Stop Play", "Start Play", "-", "Adjust Time", "-",
                           "Del Current Card"}));
     QCOMPARE(menuTexts(w->Action("actItemEdit")->menu()),
-             (QStringList{"Single Text", "Multi Text", "-", "Time", "Is Time", "Count Down", "-", "Table",
+             (QStringList{"Undo(&U)", "Redo(&R)", "-", "Single Text", "Multi Text", "-", "Time", "Is Time", "Count Down", "-", "Table",
                           "Image", "Movie", "-", "Code", "Queue", "Collection", "-", "Remote Text"}));
     QCOMPARE(menuTexts(w->pMenuObject()),
              (QStringList{"New Card", "Del Current Card", "-", "Send Text Program", "Send", "-", "New", "Open",
@@ -757,4 +757,46 @@ void TestMainWindow::newAsksBeforeEmptyingAPlaybill()
     w->Action("actNewPrg")->trigger();
     QVERIFY(fx.questions.isEmpty());
     QCOMPARE(w->Project().PagesOfCard("Hall").size(), 1);
+}
+
+// Undo and Redo in the Edit menu follow the history; Ctrl+Y redoes in the
+// tree; Delete on the tree deletes the selected object after its question.
+void TestMainWindow::editMenuUndoRedoAndDeleteKey()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n[CardsInfo]\r\nHall=256,128,,1_2_3_4_5_6_7_8,,,\r\n");
+    auto w = fx.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    w->Action("actAddPrg")->trigger();
+    TProgram *page = w->Project().PagesOfCard("Hall").value(0);
+    QVERIFY(page);
+    QAction *undo = w->Action("actUndo");
+    QAction *redo = w->Action("actRedo");
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->text(), QString("Undo(&U)"));
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0)->child(0));
+    w->ObjectViews()->Grid()->SetValue(2, "09:30");
+    QCOMPARE(page->StartTime, QString("09:30"));
+    QVERIFY(undo->isEnabled());
+    undo->trigger();
+    QCOMPARE(page->StartTime, QString("00:00"));
+    QVERIFY(redo->isEnabled());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get(), 2000));
+    tree(*w)->setFocus();
+    QTest::keyClick(tree(*w), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(page->StartTime, QString("09:30"));
+    QTest::keyClick(tree(*w), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(page->StartTime, QString("00:00"));
+    redo->trigger();
+    QCOMPARE(page->StartTime, QString("09:30"));
+
+    fx.answer = QMessageBox::Yes;
+    fx.questions.clear();
+    tree(*w)->setFocus();
+    QTest::keyClick(tree(*w), Qt::Key_Delete);
+    QCOMPARE(fx.questions, QStringList{"Want to delete the currently displayed page?"});
+    QVERIFY(w->Project().PagesOfCard("Hall").isEmpty());
 }

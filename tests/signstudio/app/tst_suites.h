@@ -64,6 +64,7 @@ private slots:
     void exitQuestion();
     void newAsksBeforeEmptyingAPlaybill_data();
     void newAsksBeforeEmptyingAPlaybill();
+    void editMenuUndoRedoAndDeleteKey();
     void workPortMovesUp();
     void titleFile();
     void languageSwitch();
