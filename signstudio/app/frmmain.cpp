@@ -8,6 +8,7 @@
 #include "signstudio/app/frminittips.h"
 #include "signstudio/app/linkeventtext.h"
 #include "signstudio/app/startupsteps.h"
+#include "signstudio/app/statuspanel.h"
 #include "signstudio/app/windowplacement.h"
 #include "signstudio/comm/hostnet.h"
 #include "signstudio/lang/langdata.h"
@@ -290,7 +291,8 @@ void TfrmMain::createActions()
     addAction(QStringLiteral("actSimpleChn"), QStringLiteral("SimpleChinese"));
     addAction(QStringLiteral("actTraditionalChn"), QStringLiteral("TraditionalChinese"));
     addAction(QStringLiteral("actEnglish"), QStringLiteral("English"));
-    addAction(QStringLiteral("actPassWord"), QStringLiteral("Password"));
+    // No password protection exists in this system: offered, never silent.
+    addAction(QStringLiteral("actPassWord"), QStringLiteral("Password"))->setEnabled(false);
 
     addAction(QStringLiteral("actSysHelp"), QStringLiteral("Help(&H)"));
     addAction(QStringLiteral("actHelp"), QStringLiteral("Help View"))->setShortcut(QKeySequence::HelpContents);
@@ -564,14 +566,13 @@ void TfrmMain::createStatusBar()
     bar->setObjectName(QStringLiteral("sBarStatus"));
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QLabel(bar);
+        auto *panel = new TStatusPanel(PanelWidths[i], bar);
         panel->setObjectName(QStringLiteral("sBarStatusPanel%1").arg(i));
-        panel->setFixedWidth(PanelWidths[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (i == 0 || i == 1 || i == 2 || i == 4)
             panel->setAlignment(Qt::AlignCenter);
-        bar->addPermanentWidget(panel);
+        bar->addWidget(panel, i == 4 ? 1 : 0);
         m_statusPanels.append(panel);
     }
     m_statusPanels[0]->setText(QStringLiteral("Current Card"));
@@ -654,8 +655,14 @@ void TfrmMain::connectCommands()
         const int kind = m.kind;
         connect(Action(QLatin1String(m.name)), &QAction::triggered, this, [this, kind] { addMaterial(kind); });
     }
-    on("actBmp", [this] { m_programs.StartPaint(); });
-    on("actNote", [this] { m_programs.StartTextEditor(); });
+    on("actBmp", [this] {
+        if (!m_programs.StartPaint())
+            ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_outside_program")));
+    });
+    on("actNote", [this] {
+        if (!m_programs.StartTextEditor())
+            ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_outside_program")));
+    });
     on("actSearch", [this] { m_link->Search(); });
     on("actSend", [this] { m_link->Send(); });
     on("actStopPlay", [this] { m_link->StopPlay(); });
@@ -668,7 +675,10 @@ void TfrmMain::connectCommands()
     on("actSimpleChn", [this] { SetLanguage(0); });
     on("actTraditionalChn", [this] { SetLanguage(1); });
     on("actEnglish", [this] { SetLanguage(2); });
-    on("actHelp", [this] { m_programs.OpenHelp(m_folder + QStringLiteral("help.chm")); });
+    on("actHelp", [this] {
+        if (!m_programs.OpenHelp(m_folder + QStringLiteral("help.chm")))
+            ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_outside_program")));
+    });
     on("actAbout", [this] { showAbout(); });
 
     connect(m_bBtnSearch, &QPushButton::clicked, this, [this] {

@@ -12,6 +12,7 @@
 #include "signstudio/model/project.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>

@@ -51,23 +51,20 @@ QStringList TOutsidePrograms::HelpCommand(const QString &helpFile) const
     return {viewer, helpFile};
 }
 
-void TOutsidePrograms::StartPaint() const
+bool TOutsidePrograms::StartPaint() const
 {
     const QString p = PaintProgram();
-    if (!p.isEmpty())
-        m_start(p, {});
+    return !p.isEmpty() && m_start(p, {});
 }
 
-void TOutsidePrograms::StartTextEditor() const
+bool TOutsidePrograms::StartTextEditor() const
 {
     const QString p = TextEditor();
-    if (!p.isEmpty())
-        m_start(p, {});
+    return !p.isEmpty() && m_start(p, {});
 }
 
-void TOutsidePrograms::OpenHelp(const QString &helpFile) const
+bool TOutsidePrograms::OpenHelp(const QString &helpFile) const
 {
     const QStringList cmd = HelpCommand(helpFile);
-    if (cmd.size() == 2)
-        m_start(cmd.at(0), {cmd.at(1)});
+    return cmd.size() == 2 && m_start(cmd.at(0), {cmd.at(1)});
 }

@@ -23,9 +23,10 @@ public:
     // Program and arguments that open the help file.
     QStringList HelpCommand(const QString &helpFile) const;
 
-    void StartPaint() const;
-    void StartTextEditor() const;
-    void OpenHelp(const QString &helpFile) const;
+    // Each is false when no program was found or it did not start.
+    bool StartPaint() const;
+    bool StartTextEditor() const;
+    bool OpenHelp(const QString &helpFile) const;
 
 private:
     static QString configured(const char *variable, const QStringList &candidates);

@@ -80,6 +80,7 @@ struct Fixture {
     QStringList openFiles; // answers of the open dialog, in order
     QString saveAnswer;    // answer of the save dialog
     QList<QStringList> started;
+    bool startProgramWorks = true;
     FakeLink link;
 
     Fixture() { folder = dir.path() + QLatin1Char('/'); }
@@ -120,6 +121,8 @@ struct Fixture {
         e.openFileName = [this](const QString &) { return openFiles.isEmpty() ? QString() : openFiles.takeFirst(); };
         e.saveFileName = [this](const QString &, const QString &) { return saveAnswer; };
         e.startProgram = [this](const QString &p, const QStringList &args) {
+            if (!startProgramWorks)
+                return false;
             started << (QStringList{p} + args);
             return true;
         };
@@ -601,6 +604,36 @@ void TestMainWindow::outsidePrograms()
     QCOMPARE(fx.started[0], QStringList{"/usr/bin/mypaint-test"});
     QCOMPARE(fx.started[1], QStringList{"/usr/bin/myeditor-test"});
     QCOMPARE(fx.started[2], (QStringList{"/usr/bin/myhelp-test", fx.folder + "help.chm"}));
+    QVERIFY(w->StatusText(4).isEmpty());
+}
+
+// A program that cannot be started is said in the status bar; Password,
+// which this system does not have, is offered disabled; the status panels
+// are wide enough for their texts.
+void TestMainWindow::nothingIsSilent()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n");
+    auto w = fx.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    fx.startProgramWorks = false;
+    for (const char *name : {"actBmp", "actNote", "actHelp"}) {
+        w->SetStatusText(4, QString());
+        w->Action(name)->trigger();
+        QCOMPARE(w->StatusText(4), QString("No installed program can do this."));
+    }
+    QVERIFY(!w->Action("actPassWord")->isEnabled());
+    for (int language : {2, 0, 1}) {
+        w->SetLanguage(language);
+        QCoreApplication::processEvents();
+        for (int i : {0, 2, 3}) {
+            QLabel *panel = w->StatusPanel(i);
+            QVERIFY2(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()),
+                     qPrintable(panel->text()));
+        }
+    }
+    w->SetLanguage(2);
 }
 
 void TestMainWindow::cardCommandsReachTheLink()

@@ -65,6 +65,7 @@ private slots:
     void newAsksBeforeEmptyingAPlaybill_data();
     void newAsksBeforeEmptyingAPlaybill();
     void editMenuUndoRedoAndDeleteKey();
+    void nothingIsSilent();
     void workPortMovesUp();
     void titleFile();
     void languageSwitch();
