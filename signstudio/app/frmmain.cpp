@@ -22,6 +22,7 @@
 #include "signstudio/ui/propertygrid.h"
 
 #include <QAction>
+#include <QLibraryInfo>
 #include <QUndoStack>
 #include <QActionGroup>
 #include <QApplication>
@@ -716,6 +717,13 @@ void TfrmMain::connectCommands()
 void TfrmMain::SetLanguage(int language)
 {
     ::SetLanguage(true, language);
+    // Qt's own texts (standard buttons, file dialogs) follow the choice.
+    QCoreApplication::removeTranslator(&m_qtTranslation);
+    if (language == 0 || language == 1) {
+        const QString name = language == 0 ? QStringLiteral("qtbase_zh_CN") : QStringLiteral("qtbase_zh_TW");
+        if (m_qtTranslation.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_qtTranslation);
+    }
     if (QAction *item = Action(language == 0 ? QStringLiteral("actSimpleChn")
                                              : language == 1 ? QStringLiteral("actTraditionalChn")
                                                              : QStringLiteral("actEnglish")))

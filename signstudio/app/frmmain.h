@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -232,6 +233,7 @@ private:
     QWidget *m_pnBmpList = nullptr;
     QList<QLabel *> m_statusPanels;
     LinkEvent m_linkEvent;
+    QTranslator m_qtTranslation;
     bool m_firstShowRunning = false;
     QProgressBar *m_progress = nullptr;
 

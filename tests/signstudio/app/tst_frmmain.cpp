@@ -636,6 +636,21 @@ void TestMainWindow::nothingIsSilent()
     w->SetLanguage(2);
 }
 
+// Qt's own buttons and dialogs speak the chosen language.
+void TestMainWindow::qtTextsFollowTheLanguage()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n");
+    auto w = fx.start();
+    w->SetLanguage(0);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    w->SetLanguage(1);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QString::fromUtf8("儲存"));
+    w->SetLanguage(2);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+}
+
 void TestMainWindow::cardCommandsReachTheLink()
 {
     Fixture fx;

@@ -66,6 +66,7 @@ private slots:
     void newAsksBeforeEmptyingAPlaybill();
     void editMenuUndoRedoAndDeleteKey();
     void nothingIsSilent();
+    void qtTextsFollowTheLanguage();
     void workPortMovesUp();
     void titleFile();
     void languageSwitch();
