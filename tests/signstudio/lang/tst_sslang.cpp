@@ -182,7 +182,7 @@ void TestSignStudioLang::rowCountsPerKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("count");
     // Counts as the row lists of each kind give them.
-    const int counts[17] = {7, 51, 103, 132, 12, 26, 36, 6, 40, 4, 71, 87, 4, 4, 3, 10, 8};
+    const int counts[17] = {7, 51, 103, 132, 12, 26, 46, 6, 40, 4, 71, 87, 4, 4, 3, 10, 8};
     for (int k = 0; k < 17; ++k)
         QTest::addRow("kind %d", k) << k << counts[k];
 }
@@ -200,9 +200,9 @@ void TestSignStudioLang::sameSequenceInAllLanguages()
     TSimpleChinese sc;
     TTraditionalChinese tc;
     TEnglish en;
-    QCOMPARE(sc.RowCount(), 604);
-    QCOMPARE(tc.RowCount(), 604);
-    QCOMPARE(en.RowCount(), 604);
+    QCOMPARE(sc.RowCount(), 614);
+    QCOMPARE(tc.RowCount(), 614);
+    QCOMPARE(en.RowCount(), 614);
     for (int k = 0; k < TLanguage::KindCount; ++k) {
         const auto &a = sc.Rows(k);
         const auto &b = tc.Rows(k);
