@@ -414,8 +414,10 @@ void TfrmTblEdit::tBtnNewTblClick()
         return;
     m_grid.Reset(dialog.Rows() + 1, dialog.Cols() + 1, dialog.ColWidth(), dialog.RowHeight(),
                  dialog.SectionColorIndex(), m_defaultFace);
-    m_lineWidthBox->setCurrentIndex(dialog.LineWidthIndex());
-    m_lineColorBox->setCurrentIndex(dialog.LineColorIndex());
+    m_lineWidth = dialog.LineWidthIndex();
+    m_lineColor = dialog.LineColorIndex();
+    m_lineWidthBox->setCurrentIndex(m_lineWidth);
+    m_lineColorBox->setCurrentIndex(m_lineColor);
     m_width->setValue(dialog.ColWidth());
     m_height->setValue(dialog.RowHeight());
     m_modified = true;
