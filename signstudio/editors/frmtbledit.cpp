@@ -275,7 +275,7 @@ void TfrmTblEdit::Prepare()
     m_finished = false;
     m_pictures.clear();
     m_defaultFace = CurLanguage() == 0 ? QStringLiteral("宋体") : QStringLiteral("Arial");
-    ApplyFormTexts(this, false, true, 6, QStringLiteral("table_edit_caption"));
+    ApplyFormTexts(this, true, true, 6, QStringLiteral("table_edit_caption"));
     if (windowTitle().isEmpty())
         setWindowTitle(QStringLiteral("Table Edit"));
     QStringList families = QFontDatabase::families();
