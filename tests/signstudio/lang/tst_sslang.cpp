@@ -170,7 +170,7 @@ void TestSignStudioLang::dataFileReadsWhole()
 {
     const LangTableData &data = SignStudioLangData();
     QVERIFY2(data.ok(), qPrintable(data.error));
-    QCOMPARE(data.rows.size(), 604);
+    QCOMPARE(data.rows.size(), 614);
     // The rows of each kind sit together, kinds in ascending order.
     for (qsizetype i = 1; i < data.rows.size(); ++i)
         QVERIFY2(data.rows.at(i - 1).kind <= data.rows.at(i).kind,
