@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,7 @@ TfrmTblEdit::TfrmTblEdit(QWidget *parent)
     m_stopTime = new QLineEdit(sizes);
     m_stopTime->setObjectName(QStringLiteral("edtStopTime"));
     m_stopTime->setMaximumWidth(60);
+    m_stopTime->setValidator(new QIntValidator(0, 255, m_stopTime));
     sizesLayout->addWidget(label(sizes, "lbColWidth", QStringLiteral("Column Width"), m_width));
     sizesLayout->addWidget(m_width);
     sizesLayout->addWidget(label(sizes, "lbRowHeight", QStringLiteral("Row Height"), m_height));

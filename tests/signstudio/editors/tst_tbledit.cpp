@@ -235,7 +235,9 @@ void TestTblEdit::showModeAndStopTime()
     editor.cbeShowMode()->setCurrentIndex(1);
     emit editor.cbeShowMode()->activated(1);
     QCOMPARE(editor.DisplayMode(), 1);
-    editor.edtStopTime()->setText(QStringLiteral("x"));
+    editor.edtStopTime()->clear();
+    QTest::keyClicks(editor.edtStopTime(), QStringLiteral("x"));
+    QCOMPARE(editor.edtStopTime()->text(), QString()); // digits only
     editor.accept();
     QCOMPARE(editor.StayTime(), 0);
     // Right to left without stop: one horizontal strip of the 128-wide table.
