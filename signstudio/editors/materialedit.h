@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TFodder;
@@ -15,6 +16,22 @@ struct TMaterialEdit
     int YAxisPos = 0;
     bool Modified = false;
 };
+
+// What the table editor hands back.
+struct TTableEdit
+{
+    int LineColor = 0;
+    int LineWidth = 0;
+    int DisplayMode = 1;
+    int StayTime = 1;
+    QStringList PictureFiles; // empty: the material keeps its pictures
+    bool Modified = false;
+};
+
+// Runs the table editor modally for a table material in a region of that
+// size; new tables go to the folder.
+TTableEdit EditTableMaterial(QWidget *parent, const TFodder &fodder, int regionWidth, int regionHeight,
+                             const QString &folder);
 
 // Runs the text editor (single-line or multi-line by the material's kind)
 // modally for a material in a region of that width.

@@ -20,7 +20,8 @@ QList<QVariant> fodderValues(const TFodder *f)
     return {f->FodderUID, f->Content,   f->PlayTimes,  f->DisplayMode, f->DisplaySpeed,
             f->StayTime,  f->VerAlign,  f->DigitColor, f->CharColor,   f->FontCode,
             f->FontSizeCode, f->FormatCode, f->FormatCode2, f->OptionCode, f->Number1,
-            f->Number2,   f->RowSpan,   f->YAxisPos};
+            f->Number2,   f->RowSpan,   f->YAxisPos,   f->LineColor,   f->LineWidth,
+            f->FileNames()};
 }
 
 } // namespace
@@ -114,9 +115,12 @@ void TEditSnapshot::Apply(const QList<int> &fields, TProject &project) const
                 int *ints[] = {&f->PlayTimes,  &f->DisplayMode, &f->DisplaySpeed, &f->StayTime,
                                &f->VerAlign,   &f->DigitColor,  &f->CharColor,    &f->FontCode,
                                &f->FontSizeCode, &f->FormatCode, &f->FormatCode2, &f->OptionCode,
-                               &f->Number1,    &f->Number2,     &f->RowSpan,      &f->YAxisPos};
-                if (i - 2 < 16)
+                               &f->Number1,    &f->Number2,     &f->RowSpan,      &f->YAxisPos,
+                               &f->LineColor,  &f->LineWidth};
+                if (i - 2 < 18)
                     *ints[i - 2] = num(i);
+                else if (i == 20)
+                    f->SetFileNames(values.value(i).toStringList());
             }
             break;
         }

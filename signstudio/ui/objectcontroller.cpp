@@ -106,6 +106,9 @@ TObjectController::TObjectController(TProject &project, TObjectTree *tree, TProp
         return ChooseDateTime(m_dialogParent, request);
     };
     RunTextEditor = [this](const TFodder &f, int width) { return EditTextMaterial(m_dialogParent, f, width); };
+    RunTableEditor = [this](const TFodder &f, const QSize &region, const QString &folder) {
+        return EditTableMaterial(m_dialogParent, f, region.width(), region.height(), folder);
+    };
     RunInnerEditor = [this](const TFodder &f) { return EditInnerMaterial(m_dialogParent, f); };
     AskGifFile = [this](const QString &current) {
         const QString start = QFileInfo::exists(current) ? current : QString();
@@ -679,7 +682,13 @@ void TObjectController::OpenEditor(TFodder *fodder)
         if (RunInnerEditor)
             applyMaterialEdit(fodder, RunInnerEditor(*fodder));
         return;
-    case fkTable:
+    case fkTable: {
+        const TRegion *region = m_project.RegionOfFodder(fodder);
+        const QSize size = region ? QSize(region->Width, region->Height) : QSize(64, 32);
+        if (RunTableEditor)
+            applyTableEdit(fodder, RunTableEditor(*fodder, size, m_project.ProgramFolderPath() + QStringLiteral("tblFiles")));
+        return;
+    }
     case fkRemoteText:
         emit editorRequested(fodder);
         return;
@@ -702,7 +711,35 @@ void TObjectController::applyMaterialEdit(TFodder *fodder, const TMaterialEdit &
     if (changed)
         m_project.UpdateFodder(fodder, edited);
     pushEdit(before);
-    if (changed || edit.Modified) {
+    afterMaterialChange(fodder, changed, edit.Modified);
+}
+
+// The table editor's values and pictures go into the material as one
+// undoable step; the card is marked as changed.
+void TObjectController::applyTableEdit(TFodder *fodder, const TTableEdit &edit)
+{
+    const TEditSnapshot before = TEditSnapshot::Of(fodder);
+    TFodder edited = *fodder;
+    edited.LineColor = edit.LineColor;
+    edited.LineWidth = edit.LineWidth;
+    edited.DisplayMode = edit.DisplayMode;
+    edited.StayTime = edit.StayTime;
+    if (!edit.PictureFiles.isEmpty())
+        edited.SetFileNames(edit.PictureFiles);
+    const bool changed = edited.LineColor != fodder->LineColor || edited.LineWidth != fodder->LineWidth
+                         || edited.DisplayMode != fodder->DisplayMode || edited.StayTime != fodder->StayTime
+                         || edited.PictureFiles != fodder->PictureFiles;
+    if (changed)
+        m_project.UpdateFodder(fodder, edited);
+    pushEdit(before);
+    // The pictures are rewritten in place, so the canvas and the card
+    // need them again even when the names stayed the same.
+    afterMaterialChange(fodder, changed, true);
+}
+
+void TObjectController::afterMaterialChange(TFodder *fodder, bool changed, bool modified)
+{
+    if (changed || modified) {
         m_project.MarkModified(fodder->CardName);
         emit cardModified(fodder->CardName);
     }

@@ -122,6 +122,8 @@ public:
     // The text editor (region width given) and the inner-code editor.
     std::function<TMaterialEdit(const TFodder &, int regionWidth)> RunTextEditor;
     std::function<TMaterialEdit(const TFodder &)> RunInnerEditor;
+    // The table editor (region size and the folder of new tables given).
+    std::function<TTableEdit(const TFodder &, const QSize &region, const QString &folder)> RunTableEditor;
     // The GIF open dialog; the chosen file, empty when cancelled.
     std::function<QString(const QString &current)> AskGifFile;
     // The material's canvas picture (MaterialPreview by default).
@@ -147,7 +149,7 @@ signals:
     void selectionChanged(int level);
     // Status-bar panel texts (1 current card, 4 tips).
     void statusText(int panel, const QString &text);
-    // A material whose editor lives elsewhere (kinds 3, 5).
+    // A material whose editor lives elsewhere (kind 5).
     void editorRequested(TFodder *fodder);
     void cardModified(const QString &cardName);
 
@@ -177,6 +179,8 @@ private:
     QString screenPanelOfCard(const QString &cardName) const;
     void applyOutcome(const TEditOutcome &outcome);
     void applyMaterialEdit(TFodder *fodder, const TMaterialEdit &edit);
+    void applyTableEdit(TFodder *fodder, const TTableEdit &edit);
+    void afterMaterialChange(TFodder *fodder, bool changed, bool modified);
     bool move(int delta);
 
     TProject &m_project;

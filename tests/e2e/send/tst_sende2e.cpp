@@ -2,6 +2,8 @@
 // and a pty RS-485 bus. Run inside a private network namespace.
 
 #include "signstudio/comm/cardlinks.h"
+#include "signstudio/editors/frmnewtbl.h"
+#include "signstudio/editors/frmtbledit.h"
 #include "signstudio/editors/frmtxtedit.h"
 #include "signstudio/editors/richtextarea.h"
 #include "signstudio/editors/richtextcodec.h"
@@ -19,7 +21,10 @@
 #include "virtualcard/serialbus.h"
 #include "virtualcard/virtualcard.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -194,6 +199,7 @@ private slots:
     void busWithTwoCards();
     void typedTextArrivesAsEditorPages();
     void everyMaterialKindArrives();
+    void tableArrivesAsEditorPictures();
 };
 
 void TestSendE2E::tcp_data()
@@ -431,5 +437,85 @@ void TestSendE2E::typedTextArrivesAsEditorPages()
     QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     QCOMPARE(card.LastCompletePlaybill().Materials.first().Pages.size(), shown.size());
+    card.DisconnectFromServer();
+}
+
+// A table made in the table editor: the card receives the editor's pictures,
+// each placed at the top left of the region on black.
+void TestSendE2E::tableArrivesAsEditorPictures()
+{
+    Side side;
+    side.LinkHost.Mode = LinkNetwork;
+    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
+    VirtualCard card(Profile());
+    card.SetReconnectInterval(60000);
+    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
+    TFIXModem *c = side.Project.Cards.At(0);
+    side.AddNode(c->Name);
+    side.Host.Selected = 0;
+    const int W = 64;
+    const int H = 32;
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("4000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("4000011"), 0, 0, W, H);
+    TFodder *table = side.Make.AddKind(region, QStringLiteral("4000021"), fkTable);
+    table->DisplayMode = 0;
+
+    // Three rows of 16 and two columns of 32, white lines on blue, a
+    // yellow cell and white text: full channels the colour planes keep.
+    TfrmTblEdit editor;
+    editor.SetMaterial(QString(), table->LineColor, table->LineWidth, table->DisplayMode, table->StayTime, W, H,
+                       side.Dir.path());
+    editor.RunNewTable = [](TfrmNewTbl &d) {
+        d.edtRows()->setText(QStringLiteral("3"));
+        d.edtRowHeight()->setText(QStringLiteral("16"));
+        d.edtColWidth()->setText(QStringLiteral("32"));
+        d.cmbLineColor()->setCurrentIndex(6);
+        d.cmbSectionColor()->setCurrentIndex(4);
+        return true;
+    };
+    editor.show();
+    editor.AdsGrid()->item(0, 0)->setText(QStringLiteral("12"));
+    editor.Select(QRect(2, 2, 1, 1));
+    editor.cbBkColorChange(3);
+    editor.Select(QRect(1, 1, 2, 3));
+    editor.cbFontColorChange(6);
+    editor.done(QDialog::Accepted);
+    const QStringList files = editor.PictureFiles();
+    QCOMPARE(files.size(), 2);
+    QVERIFY(files.at(0).endsWith(QStringLiteral("__i0.bmp")));
+    QVERIFY(files.at(1).endsWith(QStringLiteral("__j1.bmp")));
+    table->SetFileNames(files);
+    table->LineColor = editor.LineColor();
+    table->LineWidth = editor.LineWidth();
+
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    const ReceivedPlaybill &got = card.LastCompletePlaybill();
+    QVERIFY(got.IsComplete());
+    QCOMPARE(got.Materials.size(), 1);
+    const QList<QImage> &pages = got.Materials.first().Pages;
+    QCOMPARE(pages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QImage made(files.at(i));
+        QImage expected(W, H, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter p(&expected);
+        p.drawImage(0, 0, made);
+        p.end();
+        QVERIFY2(SamePixels(pages.at(i), expected), qPrintable(QStringLiteral("picture %1").arg(i)));
+    }
+    // The first page: white frame, a white "12" on blue, the yellow cell.
+    const QImage &first = pages.first();
+    QCOMPARE(first.pixel(0, 5) & 0xFFFFFF, 0xFFFFFFu);
+    QCOMPARE(first.pixel(48, 24) & 0xFFFFFF, 0xFFFF00u);
+    QCOMPARE(first.pixel(48, 8) & 0xFFFFFF, 0x0000FFu);
+    int white = 0;
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 30; ++x)
+            white += (first.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    QVERIFY(white > 5);
     card.DisconnectFromServer();
 }

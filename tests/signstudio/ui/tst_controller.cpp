@@ -69,6 +69,7 @@ private slots:
     void pageDialogsExclude();
     void countTimeAndAnimationButtons();
     void textEditorIsOneUndoStep();
+    void tableEditorIsOneUndoStep();
     void moveMaterials();
     void moveCards();
     void sizerDrag_data();
@@ -458,6 +459,82 @@ void TestController::textEditorIsOneUndoStep()
     m_tree->scrollToItem(node);
     QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, Qt::NoModifier, m_tree->visualItemRect(node).center());
     QCOMPARE(opened, 2);
+    QCOMPARE(m_ctl->UndoStack()->count(), 1);
+}
+
+// A table material opens the table editor with its region's size and the
+// table folder; the pictures and values it hands back are stored as one
+// undo step, and the canvas shows the first picture.
+void TestController::tableEditorIsOneUndoStep()
+{
+    addCard(QStringLiteral("C1"), 320, 64);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    m_ctl->AddFodder(fkTable);
+    TFodder *table = m_project->Fodders.back().get();
+    const TRegion *region = m_project->RegionOfFodder(table);
+    const TFodder old = *table;
+    QTemporaryDir dir;
+    QImage green(region->Width, region->Height, QImage::Format_RGB888);
+    green.fill(Qt::green);
+    const QStringList files{dir.filePath(QStringLiteral("t1__i0.bmp")), dir.filePath(QStringLiteral("t1__j1.bmp"))};
+    for (const QString &f : files)
+        QVERIFY(green.save(f, "BMP"));
+    QList<QSize> sizes;
+    QStringList folders;
+    m_ctl->RunTableEditor = [&](const TFodder &, const QSize &size, const QString &folder) {
+        sizes << size;
+        folders << folder;
+        TTableEdit e;
+        e.LineColor = 3;
+        e.LineWidth = 2;
+        e.DisplayMode = 1;
+        e.StayTime = 0;
+        e.PictureFiles = files;
+        e.Modified = true;
+        return e;
+    };
+    QSignalSpy editors(m_ctl, &TObjectController::editorRequested);
+    m_ctl->RenderPreview = [](const TFodder &f, const QSize &size) { return MaterialPreview(f, size); };
+    m_ctl->UndoStack()->clear();
+    m_project->Cards.FindByName(QStringLiteral("C1"))->Modified = false;
+    QSignalSpy modified(m_ctl, &TObjectController::cardModified);
+
+    auto *image = m_canvas->Panel(table->PanelName)->findChild<TMaterialImage *>();
+    QVERIFY(image);
+    QTest::mouseDClick(image, Qt::LeftButton, Qt::NoModifier, image->rect().center());
+    QCOMPARE(sizes, QList<QSize>{QSize(region->Width, region->Height)});
+    QCOMPARE(folders, QStringList{m_project->ProgramFolderPath() + QStringLiteral("tblFiles")});
+    QCOMPARE(editors.size(), 0);
+    QCOMPARE(table->FileNames(), files);
+    QCOMPARE(table->LineColor, 3);
+    QCOMPARE(table->LineWidth, 2);
+    QCOMPARE(table->StayTime, 0);
+    QCOMPARE(modified.size(), 1);
+    QVERIFY(m_project->AnyModified());
+    QCOMPARE(m_ctl->UndoStack()->count(), 1);
+    QCOMPARE(image->Image().pixelColor(1, 1), QColor(Qt::green));
+
+    m_ctl->UndoStack()->undo();
+    QCOMPARE(table->FileNames(), old.FileNames());
+    QCOMPARE(table->LineColor, old.LineColor);
+    QCOMPARE(table->StayTime, old.StayTime);
+    m_ctl->UndoStack()->redo();
+    QCOMPARE(table->FileNames(), files);
+    QCOMPARE(table->LineWidth, 2);
+
+    // An editor that could not write pictures leaves the material's own.
+    m_ctl->RunTableEditor = [&](const TFodder &f, const QSize &, const QString &) {
+        TTableEdit e;
+        e.LineColor = f.LineColor;
+        e.LineWidth = f.LineWidth;
+        e.DisplayMode = f.DisplayMode;
+        e.StayTime = f.StayTime;
+        return e;
+    };
+    m_ctl->OpenEditor(table);
+    QCOMPARE(table->FileNames(), files);
     QCOMPARE(m_ctl->UndoStack()->count(), 1);
 }
 
