@@ -24,6 +24,8 @@ bool ProgramDirectory::Load(const QString &dir, QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(path, loadError);
         return false;
     }
+    // The folder's files are read in the folder's own code page.
+    m_settings.CodePageName = TAppSettings::ApplyFolderCodePage(ini);
     m_settings.Read(ini, QString());
     m_cards = TAppSettings::ReadCards(ini, m_folder);
     return true;

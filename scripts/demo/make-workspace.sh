@@ -27,4 +27,6 @@ printf '%s\r\n' \
     '[IsShowTips]' \
     'IsShowTips=1' \
     '[IsOPenSearch]' \
-    'IsOPenSearch=0' > "$DIR/SetCfg.ini"
+    'IsOPenSearch=0' \
+    '[CodePage]' \
+    'CodePage=GBK' > "$DIR/SetCfg.ini"

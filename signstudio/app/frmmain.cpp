@@ -199,6 +199,7 @@ void TfrmMain::create()
 
     // 4. Settings file and communication settings.
     m_ini.Load(m_folder + QStringLiteral("SetCfg.ini"));
+    m_settings.CodePageName = TAppSettings::ApplyFolderCodePage(m_ini);
     m_settings.Read(m_ini, QString()); // ServerIP's default follows in step 12
 
     // 5. Language, which also re-labels the communication mode.

@@ -3,6 +3,7 @@
 #include "signstudio/lang/langtext.h"
 
 #include "common/base/commatext.h"
+#include "common/base/codepage.h"
 #include "common/base/inifile.h"
 
 #include <QDir>
@@ -65,6 +66,19 @@ QString CardLine::Format(const QString &programFolder) const
     return QString::number(Width) + QLatin1Char(',') + QString::number(Height) + QLatin1Char(',') + file
            + QLatin1Char(',') + InnerCode + QLatin1Char(',') + IpAddress + QLatin1Char(',') + MacAddress
            + QLatin1Char(',') + Version;
+}
+
+QByteArray TAppSettings::ApplyFolderCodePage(IniFile &ini)
+{
+    const QByteArray stored = ini.ReadString(QStringLiteral("CodePage"), QStringLiteral("CodePage")).toLatin1();
+    if (stored != "GBK" && stored != "Big5")
+        return CodePage::SystemName(); // first start: the locale's, stored at exit
+    if (stored != CodePage::SystemName()) {
+        CodePage::SetOverride(stored);
+        if (!ini.FileName().isEmpty())
+            ini.Load(ini.FileName());
+    }
+    return stored;
 }
 
 int TAppSettings::ClampPollTime(int seconds)
@@ -176,6 +190,8 @@ void TAppSettings::Write(IniFile &ini, const QList<StoredCard> &cards, int lgTyp
     ini.WriteInteger(QStringLiteral("LgType"), QStringLiteral("LgType"), lgType);
     ini.WriteBool(QStringLiteral("IsShowMulNetCard"), QStringLiteral("IsShowMulNetCard"), IsShowMulNetCard);
     ini.WriteString(QStringLiteral("ServerIP"), QStringLiteral("ServerIP"), ServerIP);
+    ini.WriteString(QStringLiteral("CodePage"), QStringLiteral("CodePage"),
+                    QString::fromLatin1(CodePageName.isEmpty() ? CodePage::SystemName() : CodePageName));
 }
 
 void TAppSettings::WriteShowTips(IniFile &ini, bool value)

@@ -60,6 +60,13 @@ public:
 
     static int ClampPollTime(int seconds);
 
+    // The code page of a program folder is chosen at its first start (from
+    // the locale) and kept in SetCfg.ini, so its files never change meaning
+    // with the locale of a later session. Makes the folder's code page the
+    // one in use, reads ini again in it when it was read in another one,
+    // and returns it ("GBK" or "Big5").
+    static QByteArray ApplyFolderCodePage(IniFile &ini);
+
     // Creation steps 4, 7, 12 and 13: everything but the work port and the
     // language, which need the language tables and a socket. hostAddress is
     // the default of ServerIP.
@@ -95,6 +102,9 @@ public:
     // CommSet (three keys), GroupName, NetDelayTime, PollTime, IsSendAll,
     // IsOPenSearch, LgType, IsShowMulNetCard, ServerIP. lgType is the
     // current language.
+    // Written at the end of SetCfg.ini; empty: the code page in use.
+    QByteArray CodePageName;
+
     void Write(IniFile &ini, const QList<StoredCard> &cards, int lgType,
                const QString &programFolder) const;
 

@@ -1,5 +1,6 @@
 #include "tests/signstudio/app/tst_suites.h"
 
+#include "common/base/codepage.h"
 #include "common/base/inifile.h"
 #include "signstudio/settings/appsettings.h"
 #include "signstudio/lang/langtext.h"
@@ -250,4 +251,34 @@ void TestAppSettings::commMode()
         QCOMPARE(s.CommParam02, QString::number(workPortStart + 1));
     else
         QCOMPARE(s.CommParam02, param02);
+}
+
+// A folder keeps the code page of its first start: a Big5 folder is read in
+// Big5 whatever the session's locale picks, and says so when written back.
+void TestAppSettings::folderKeepsItsCodePage()
+{
+    const QString name = QString::fromUtf8("大門");
+    QByteArray bytes = "[CardsInfo]\r\n" + CodePage::EncodeAs("Big5", name)
+                       + "=64,32,,1_2_3_4_5_6_7_8,,,-1\r\n[CodePage]\r\nCodePage=Big5\r\n";
+    QTemporaryDir dir;
+    QFile f(dir.filePath("SetCfg.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    CodePage::SetOverride("GBK"); // the session's locale says GBK
+    IniFile ini(dir.filePath("SetCfg.ini"));
+    QCOMPARE(TAppSettings::ApplyFolderCodePage(ini), QByteArray("Big5"));
+    QCOMPARE(CodePage::SystemName(), QByteArray("Big5"));
+    QCOMPARE(ini.SectionKeys("CardsInfo"), QStringList{name});
+    TAppSettings s;
+    s.CodePageName = "Big5";
+    IniFile out;
+    s.Write(out, {}, 2, dir.path() + "/");
+    QCOMPARE(out.ReadString("CodePage", "CodePage"), QString("Big5"));
+
+    // A folder without the key takes the session's code page and keeps it.
+    CodePage::SetOverride("GBK");
+    IniFile fresh;
+    QCOMPARE(TAppSettings::ApplyFolderCodePage(fresh), QByteArray("GBK"));
+    CodePage::SetOverride(QByteArray());
 }

@@ -209,7 +209,7 @@ void TestMainWindow::startupReadsCardsAndWritesBack()
             fixed << s;
     }
     QCOMPARE(fixed, (QStringList{"CommSet", "PollTime", "CardsInfo", "GroupName", "NetDelayTime", "IsSendAll",
-                                 "IsOPenSearch", "LgType", "IsShowMulNetCard", "ServerIP"}));
+                                 "IsOPenSearch", "LgType", "IsShowMulNetCard", "ServerIP", "CodePage"}));
 }
 
 void TestMainWindow::networkCardsChecked_data()

@@ -17,6 +17,7 @@ private slots:
     void cardLineWrittenRelative();
     void commMode_data();
     void commMode();
+    void folderKeepsItsCodePage();
 };
 
 class TestStartupSteps : public QObject
