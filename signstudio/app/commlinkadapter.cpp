@@ -2,6 +2,7 @@
 
 #include "signstudio/app/frmmain.h"
 #include "signstudio/app/mainwindowsendhost.h"
+#include "signstudio/lang/langtext.h"
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/cardoperations.h"
 #include "signstudio/comm/codec/commandframes.h"
@@ -159,7 +160,7 @@ void TCommLinkAdapter::CloseSerial()
 void TCommLinkAdapter::NotAvailable()
 {
     if (m_window)
-        m_window->ShowTip(QStringLiteral("No card link is available."));
+        m_window->ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_card_link")));
 }
 
 void TCommLinkAdapter::Search()

@@ -114,6 +114,9 @@ constexpr MaterialAction MaterialActions[] = {
 };
 
 const int PanelWidths[6] = {80, 120, 70, 190, 280, 400};
+// The remote text program sender is not built yet: Send Text Program stays
+// disabled instead of answering with a message.
+constexpr bool RemoteTextSenderBuilt = false;
 
 } // namespace
 
@@ -281,7 +284,8 @@ void TfrmMain::createActions()
     addAction(QStringLiteral("actDelCard"), QStringLiteral("Del Current Card"));
     addAction(QStringLiteral("actNewCard"), QStringLiteral("New Card"));
     addAction(QStringLiteral("actPlayPreview"), QStringLiteral("Preview(&P)"));
-    addAction(QStringLiteral("actPreview"), QStringLiteral("Preview"));
+    // The preview player is not built yet: offered, disabled.
+    addAction(QStringLiteral("actPreview"), QStringLiteral("Preview"))->setEnabled(false);
     addAction(QStringLiteral("actAddPrg"), QStringLiteral("Add Page"));
     addAction(QStringLiteral("actDelPrg"), QStringLiteral("Del Page"));
     addAction(QStringLiteral("actAddRgn"), QStringLiteral("Add Area"));
@@ -1027,6 +1031,7 @@ void TfrmMain::EnablePopup(ActionEnabling::Selection selection, bool treeEmpty)
     };
     for (const auto &[name, on] : items)
         m_popupItems.value(QLatin1String(name))->setEnabled(on);
+    m_popupItems.value(QStringLiteral("actSendPrg"))->setEnabled(RemoteTextSenderBuilt && p.SendTextProgram);
 }
 
 void TfrmMain::EnableActions(ActionEnabling::State state, bool queueAllowed,
@@ -1044,6 +1049,7 @@ void TfrmMain::EnableActions(ActionEnabling::State state, bool queueAllowed,
     };
     for (const auto &[name, on] : items)
         Action(QLatin1String(name))->setEnabled(on);
+    Action(QStringLiteral("actSendPrg"))->setEnabled(RemoteTextSenderBuilt && a.SendTextProgram);
 }
 
 void TfrmMain::SelectionChanged(const TSelection &selection)

@@ -311,6 +311,11 @@ void TObjectController::SelectFodder(TFodder *fodder)
 void TObjectController::RefreshSelection()
 {
     SelectNode(m_tree->currentItem());
+    // Pictures drawn with words of the language (units, weekdays) follow it.
+    for (const auto &f : m_project.Fodders) {
+        if (f->Kind == fkTime || f->Kind == fkCountUp || f->Kind == fkCountDown || f->Kind == fkRealTime)
+            UpdatePreview(f.get());
+    }
     if (m_bmpList)
         m_bmpList->ApplyTexts();
 }

@@ -657,11 +657,13 @@ void TestMainWindow::cardCommandsReachTheLink()
     fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n");
     auto w = fx.start();
     fx.link.calls.clear();
-    for (const char *name : {"actSearch", "actSend", "actStopPlay", "actBeginPlay", "actAdjTime", "actCmmParaSet",
-                             "actPreview"})
+    for (const char *name : {"actSearch", "actSend", "actStopPlay", "actBeginPlay", "actAdjTime", "actCmmParaSet"})
         w->Action(name)->trigger();
-    QCOMPARE(fx.link.calls, (QStringList{"Search", "Send", "StopPlay", "BeginPlay", "AdjustTime", "CommParamConfig",
-                                         "Preview"}));
+    QCOMPARE(fx.link.calls, (QStringList{"Search", "Send", "StopPlay", "BeginPlay", "AdjustTime", "CommParamConfig"}));
+    // Not built yet: offered disabled, never answered with a message.
+    QVERIFY(!w->Action("actPreview")->isEnabled());
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    QVERIFY(!w->Action("actSendPrg")->isEnabled());
 }
 
 void TestMainWindow::searchButtonAndItsSwitch()
