@@ -597,6 +597,10 @@ TLoadResult LoadFile(TProject &project, const QString &cardName, const QString &
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         return TLoadResult();
+    // A FIFO or a device would block or never end; an oversized file is not
+    // a program file.
+    if (!info.isFile() || info.size() > kMaxFileSize)
+        return failed();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // An unreadable file changes nothing.

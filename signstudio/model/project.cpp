@@ -760,7 +760,12 @@ void TProject::ResizeCardScreen(const QString &cardName, int width, int height)
         card->ScreenWidth = width;
         card->ScreenHeight = height;
     }
+    // The pages go, but the card keeps its program file: the file on disk is
+    // the operator's work and stays named in the settings.
+    const QString file = card ? card->ProgramFile : QString();
     ClearCard(cardName);
+    if (card)
+        card->ProgramFile = file;
     if (card && m_observer)
         m_observer->CardResized(card);
 }

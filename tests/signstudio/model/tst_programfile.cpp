@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString u(const char *utf8)
@@ -826,4 +828,20 @@ void TestProgramFile::largePlaybillLoads()
     QCOMPARE(p.Fodders[4900]->FodderName, QStringLiteral("M99")); // the queue first in region R49
     QCOMPARE(p.Fodders[4901]->FodderName, QStringLiteral("M0"));
     QCOMPARE(p.Fodders[4900]->RegionUID, last->RegionUID);
+}
+
+// A FIFO or a device named as program file fails at once instead of
+// blocking the start or reading for ever; the card keeps its name for it.
+void TestProgramFile::specialFilesRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("x.prg"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+        TProject p;
+        setupProject(p);
+        addCard(p, QStringLiteral("A"));
+        QCOMPARE(ProgramFile::LoadFile(p, QStringLiteral("A"), path).status, ProgramFile::TLoadResult::Failed);
+        QVERIFY(p.PagesOfCard(QStringLiteral("A")).isEmpty());
+    }
 }

@@ -519,7 +519,8 @@ void TestProjectModel::resizeEmptiesPlaybill()
     QCOMPARE(c->ScreenHeight, 160);
     QVERIFY(p.PagesOfCard(QStringLiteral("C")).isEmpty());
     QVERIFY(p.FoddersOfCard(QStringLiteral("C")).isEmpty());
-    QVERIFY(c->ProgramFile.isEmpty());
+    // The program file stays named: it is the operator's work on disk.
+    QCOMPARE(c->ProgramFile, QStringLiteral("/tmp/x.prg"));
     QVERIFY(c->RemoteTextFree);
     QCOMPARE(p.FoddersOfCard(QStringLiteral("D")).size(), 1);
     QCOMPARE(p.Regions.size(), size_t(1));
@@ -634,3 +635,4 @@ void TestProjectModel::fieldEditsGoThroughTheProject()
     QCOMPARE(heard.changed.size(), 3);
     p.SetObserver(nullptr);
 }
+

@@ -76,6 +76,7 @@ class TestProgramFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void specialFilesRefused();
     void writesHandWrittenLayout();
     void readsHandWrittenChineseFile();
     void roundTripEveryKindAndField();
