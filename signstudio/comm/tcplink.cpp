@@ -52,6 +52,11 @@ bool TcpLink::Write(const QByteArray &bytes)
 {
     if (!IsOpen())
         return false;
+    if (m_socket->bytesToWrite() + bytes.size() > MaxQueued) {
+        SetErrorText(QStringLiteral("the peer does not read what is sent to it"));
+        m_socket->abort();
+        return false;
+    }
     const qint64 n = m_socket->write(bytes);
     if (n != bytes.size()) {
         SetErrorText(m_socket->errorString());

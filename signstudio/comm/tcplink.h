@@ -16,6 +16,9 @@ class TcpLink : public LinkInterface
 public:
     static constexpr int MaxRead = 6143;
     static constexpr int SocketBufferLimit = 16 * 1024;
+    // What may wait to be sent to one peer: a peer that does not read past
+    // this is dropped instead of growing the program's memory without end.
+    static constexpr qint64 MaxQueued = 1024 * 1024;
 
     // Takes ownership of the socket.
     explicit TcpLink(QTcpSocket *socket, QObject *parent = nullptr);

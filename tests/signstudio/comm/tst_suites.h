@@ -12,6 +12,7 @@ private slots:
     void serialMissingPortFailsToOpen();
     void serverGreetsBeforeClientSpeaks();
     void serverDeliversReadsAndDisconnects();
+    void peerThatNeverReadsIsDropped();
     void serverDiscardsOversizedRead();
     void serverLimitsUnregisteredConnections();
     void serverClosesGarbageSender();

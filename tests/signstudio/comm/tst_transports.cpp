@@ -148,6 +148,28 @@ void TestTransports::serverDeliversReadsAndDisconnects()
     delete client;
 }
 
+// A peer that never reads cannot make the program queue without end: past
+// the cap the write fails and the connection is dropped.
+void TestTransports::peerThatNeverReadsIsDropped()
+{
+    CardServer server;
+    QVERIFY(server.Listen(0, QHostAddress::LocalHost));
+    QSignalSpy gone(&server, &CardServer::Disconnected);
+    QTcpSocket *client = ConnectClient(server.Port(), this);
+    QVERIFY(client);
+    client->setReadBufferSize(1); // the client takes almost nothing
+    QTRY_COMPARE_WITH_TIMEOUT(server.Connections().size(), 1, 2000);
+    TcpLink *link = server.Connections().first();
+    const QByteArray chunk(64 * 1024, 'x');
+    int written = 0;
+    while (written < 64 && link->Write(chunk))
+        ++written; // written without giving the event loop a turn: all queued
+    QVERIFY2(written < 64, "the queue grew past the cap");
+    QVERIFY(qint64(written) * chunk.size() <= TcpLink::MaxQueued);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 2000);
+    delete client;
+}
+
 void TestTransports::serverDiscardsOversizedRead()
 {
     CardServer server;
