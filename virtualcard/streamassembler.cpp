@@ -1,5 +1,8 @@
 #include "virtualcard/streamassembler.h"
 
+#include "signstudio/comm/codec/busenvelope.h"
+#include "signstudio/comm/codec/cardframe.h"
+
 void StreamAssembler::Clear()
 {
     m_buffer.clear();
@@ -54,7 +57,9 @@ QList<StreamAssembler::Piece> StreamAssembler::Feed(const QByteArray &bytes)
                 break;
             envelope = true;
             total = ((qsizetype(quint8(m_buffer.at(2))) << 8) | quint8(m_buffer.at(3))) + 2;
-            if (total < 21)
+            // An envelope carries one slice: a longer length is noise, and
+            // waiting for it would swallow the frames behind it.
+            if (total < BusEnvelope::Overhead || total > BusEnvelope::Overhead + BusEnvelope::SliceSize)
                 total = -1;
         }
         if (total < 0) {
@@ -64,6 +69,16 @@ QList<StreamAssembler::Piece> StreamAssembler::Feed(const QByteArray &bytes)
         }
         if (m_buffer.size() < total)
             break;
+        // A frame without its trailer that has another header inside it was a
+        // noise length: look for the next header instead.
+        if (!envelope && !EndsWithTrailer(QByteArrayView(m_buffer).first(total))) {
+            const qsizetype next = m_buffer.indexOf(CardFrame::Header, 1);
+            if (next > 0 && next < total) {
+                m_buffer.remove(0, 1);
+                ++m_dropped;
+                continue;
+            }
+        }
         pieces.append(Piece{m_buffer.left(total), envelope});
         m_buffer.remove(0, total);
     }

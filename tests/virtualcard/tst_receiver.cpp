@@ -495,3 +495,22 @@ void TestReceiver::streamAssembler()
     QVERIFY(got.first().Envelope);
     QCOMPARE(got.first().Bytes.size(), 0x18);
 }
+
+// A noise header with an impossible length does not hold back the frames
+// behind it, whatever their spacing.
+void TestReceiver::noiseLengthDoesNotSwallowFrames()
+{
+    StreamAssembler s;
+    QByteArray stream("\xFE\x98\xFF\xFF", 4);
+    for (int i = 1; i <= 10; ++i)
+        stream += BuildStartPlayFrame(PacketId::FromNumber(i));
+    QList<StreamAssembler::Piece> got = s.Feed(stream);
+    QCOMPARE(got.size(), 10);
+    // A frame header whose length runs past a real frame is dropped once the
+    // bytes show it has no trailer there.
+    QByteArray fake = BuildStartPlayFrame(PacketId::FromNumber(11));
+    fake[4] = char(fake.size() + 3); // three bytes too long
+    got = s.Feed(fake + BuildStartPlayFrame(PacketId::FromNumber(12)));
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first().Bytes, BuildStartPlayFrame(PacketId::FromNumber(12)));
+}

@@ -53,6 +53,7 @@ private slots:
     void refusals();
     void garbageNeverCrashes();
     void streamAssembler();
+    void noiseLengthDoesNotSwallowFrames();
 };
 
 class TestLinks : public QObject
