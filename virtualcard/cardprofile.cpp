@@ -85,9 +85,11 @@ void CardProfile::ApplyParamBlock(const QByteArray &block)
     Interface = quint8(block.at(11));
     const int w = (quint8(block.at(2)) << 8) | quint8(block.at(3));
     const int h = (quint8(block.at(4)) << 8) | quint8(block.at(5));
-    if (w > 0)
+    // A card drives at most MaxWidth x MaxHeight pixels: a larger size is not
+    // taken (and never allocated).
+    if (w > 0 && w <= MaxWidth)
         Width = w;
-    if (h > 0)
+    if (h > 0 && h <= MaxHeight)
         Height = h;
     // The block only knows single and double colour; a full-colour card stays full.
     if (ColourPlanes < 3 && (block.at(6) == 1 || block.at(6) == 2))

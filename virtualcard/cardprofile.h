@@ -9,6 +9,8 @@
 struct CardProfile
 {
     QByteArray InnerCode = QByteArray::fromHex("0102030405060708"); // 8 bytes
+    static constexpr int MaxWidth = 4096;
+    static constexpr int MaxHeight = 2048;
     int Width = 64;
     int Height = 32;
     int ColourPlanes = 2;            // 1 single, 2 dual, 3 full colour

@@ -35,6 +35,22 @@ ReceiverReply ProgramReceiver::OnProgramData(const QByteArray &programText)
     m_active = m_playbill.Program.ok();
     if (!m_active)
         return Reply(ReceiverReply::Exception, QStringLiteral("program text refused: ") + m_playbill.Program.Error);
+    if (m_width > 0 && m_height > 0) {
+        for (const ProgramPage &page : m_playbill.Program.Pages)
+            for (const ProgramMaterial &entry : page.Materials) {
+                if (entry.RemoteItem)
+                    continue;
+                if (qint64(entry.RegionX) + entry.RegionWidth > m_width
+                    || qint64(entry.RegionY) + entry.RegionHeight > m_height) {
+                    m_active = false;
+                    return Reply(ReceiverReply::Exception,
+                                 QStringLiteral("program text refused: material %1 lies outside the %2 x %3 screen")
+                                     .arg(entry.FodderUID)
+                                     .arg(m_width)
+                                     .arg(m_height));
+                }
+            }
+    }
     for (const ProgramPage &page : m_playbill.Program.Pages)
         for (const ProgramMaterial &entry : page.Materials) {
             ReceivedMaterial m;

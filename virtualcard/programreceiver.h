@@ -30,6 +30,13 @@ public:
 
     void SetFaults(CardFaults *faults) { m_faults = faults; }
     void SetLinkName(const QString &name) { m_link = name; }
+    // The card's screen: a program whose regions do not fit on it is
+    // refused, so nothing is ever allocated beyond it.
+    void SetScreen(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+    }
 
     ReceiverReply OnProgramData(const QByteArray &programText);
     ReceiverReply OnContentFrame(const QByteArray &frame);
@@ -38,6 +45,8 @@ public:
     const ReceivedPlaybill &Playbill() const { return m_playbill; }
 
 private:
+    int m_width = 0;
+    int m_height = 0;
     CardFaults *m_faults = nullptr;
     QString m_link;
     bool m_active = false;

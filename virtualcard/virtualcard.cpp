@@ -356,6 +356,7 @@ void VirtualCard::HandleFrame(const QByteArray &frame, Link link)
     case 0x22: { // program data
         m_receiver.SetLinkName(LinkName(link));
         m_contentFramesThisSend = 0;
+        m_receiver.SetScreen(m_profile.Width, m_profile.Height);
         const ReceiverReply reply = m_receiver.OnProgramData(payload);
         if (m_receiver.HasProgram())
             emit ProgramTextReceived();
@@ -458,6 +459,7 @@ void VirtualCard::CloseBusProgram()
     m_busRx.ProgramOpen = false;
     m_receiver.SetLinkName(QStringLiteral("rs485"));
     m_contentFramesThisSend = 0;
+    m_receiver.SetScreen(m_profile.Width, m_profile.Height);
     const ReceiverReply reply = m_receiver.OnProgramData(m_busRx.Program);
     m_busRx.Program.clear();
     if (m_receiver.HasProgram())

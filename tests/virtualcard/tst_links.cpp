@@ -210,6 +210,8 @@ void TestLinks::tcpProgramSend()
     QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     CardProfile profile;
     profile.ColourPlanes = 3;
+    profile.Width = 128; // the playbill fills the screen
+    profile.Height = 64;
     VirtualCard card(profile);
     QSignalSpy received(&card, &VirtualCard::PlaybillReceived);
     card.ConnectToServer(QStringLiteral("127.0.0.1"), server.serverPort());

@@ -496,6 +496,35 @@ void TestReceiver::streamAssembler()
     QCOMPARE(got.first().Bytes.size(), 0x18);
 }
 
+// A program whose regions do not fit on the card's screen is refused before
+// anything is allocated for it; a parameter block naming a screen larger
+// than a card drives is not taken.
+void TestReceiver::nothingBeyondTheScreen()
+{
+    ProgramReceiver r;
+    r.SetScreen(64, 32);
+    const QByteArray fits = "1,08:00-18:00.2000000018" "0000000080321000000000#01#10;";
+    QCOMPARE(r.OnProgramData(fits).Reply, ReceiverReply::Confirm);
+    // x 0, y 0, width 999 x 8, height 999: 7992 x 999 on a 64 x 32 card.
+    const QByteArray huge = "1,08:00-18:00.2000000018" "0000009999991000000000#01#10;";
+    QCOMPARE(r.OnProgramData(huge).Reply, ReceiverReply::Exception);
+    QVERIFY(!r.HasProgram());
+
+    CardProfile p;
+    QByteArray block = p.EffectiveParamBlock();
+    block[2] = char(20000 >> 8);
+    block[3] = char(20000 & 0xFF);
+    block[4] = char(20000 >> 8);
+    block[5] = char(20000 & 0xFF);
+    p.ApplyParamBlock(block);
+    QCOMPARE(p.Width, 64);
+    QCOMPARE(p.Height, 32);
+    block[2] = 0;
+    block[3] = char(192);
+    p.ApplyParamBlock(block);
+    QCOMPARE(p.Width, 192);
+}
+
 // A noise header with an impossible length does not hold back the frames
 // behind it, whatever their spacing.
 void TestReceiver::noiseLengthDoesNotSwallowFrames()

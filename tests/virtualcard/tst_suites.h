@@ -54,6 +54,7 @@ private slots:
     void garbageNeverCrashes();
     void streamAssembler();
     void noiseLengthDoesNotSwallowFrames();
+    void nothingBeyondTheScreen();
 };
 
 class TestLinks : public QObject
