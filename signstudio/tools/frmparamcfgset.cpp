@@ -137,6 +137,10 @@ void TfrmParamCfgSet::BuildWidgets()
     };
 
     auto *top = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    top->addLayout(columns);
+    auto *left = new QVBoxLayout;
+    columns->addLayout(left, 1);
 
     auto *gbComm = new QGroupBox(this);
     gbComm->setObjectName(QStringLiteral("gbComm"));
@@ -146,11 +150,11 @@ void TfrmParamCfgSet::BuildWidgets()
     commRow->addWidget(cmdComm, 1);
     btStartComm_ = Button(gbComm, "btStartComm");
     commRow->addWidget(btStartComm_);
-    top->addWidget(gbComm);
+    left->addWidget(gbComm);
 
     pcComm = new QTabWidget(this);
     pcComm->setObjectName(QStringLiteral("pcComm"));
-    top->addWidget(pcComm);
+    left->addWidget(pcComm);
 
     // Network tab.
     auto *tabNet = new QWidget(pcComm);
@@ -256,7 +260,6 @@ void TfrmParamCfgSet::BuildWidgets()
     btnRelayTimeSet_ = Button(this, "btnRelayTimeSet");
     delayRow->addWidget(btnRelayTimeSet_);
     delayRow->addStretch();
-    top->addLayout(delayRow);
     connect(edtDelay, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString fixed = ParamCfgRules::DelayField(text);
         if (fixed != text)
@@ -267,6 +270,7 @@ void TfrmParamCfgSet::BuildWidgets()
     gBoxParam = new QGroupBox(this);
     gBoxParam->setObjectName(QStringLiteral("gBoxParam"));
     auto *paramGrid = new QGridLayout(gBoxParam);
+    paramGrid->setVerticalSpacing(4);
     edtPLen = digitEdit(gBoxParam, QStringLiteral("edtPLen"));
     edtPHeight = digitEdit(gBoxParam, QStringLiteral("edtPHeight"));
     cbColor = Combo(gBoxParam, "cbColor");
@@ -300,13 +304,17 @@ void TfrmParamCfgSet::BuildWidgets()
     paramButtons->addWidget(btRead_);
     paramButtons->addWidget(btWrite_);
     paramGrid->addLayout(paramButtons, int(rows.size() + 1) / 2, 0, 1, 4);
-    top->addWidget(gBoxParam);
+    paramGrid->setRowStretch(int(rows.size() + 1) / 2 + 1, 1);
+    auto *right = new QVBoxLayout;
+    columns->addLayout(right, 1);
+    right->addWidget(gBoxParam);
+    right->addLayout(delayRow);
 
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch();
     btClose = Button(this, "btClose");
     closeRow->addWidget(btClose);
-    top->addLayout(closeRow);
+    right->addLayout(closeRow);
 
     auto *statusBar = new QStatusBar(this);
     statusBar->setSizeGripEnabled(false);
