@@ -146,20 +146,7 @@ void TCommLinkAdapter::WireParamWindow()
             m_links->BindUdp(window->Settings().ServerIP);
         return window->Settings().ServerIP;
     };
-    // Replies while the window shows go to it.
-    QObject::connect(m_conversation.get(), &UploadConversation::ParamsRead, frm,
-                     [frm](const QString &, const QByteArray &block) {
-                         if (!frm->isVisible())
-                             return;
-                         const CodecResult<ParamBlock> params = ParamBlock::Decode(block);
-                         if (params)
-                             frm->ShowReadBack(TfrmParamCfgSet::Source::Serial, params.Value);
-                     });
-    QObject::connect(m_conversation.get(), &UploadConversation::ParamsWritten, frm, [frm] {
-        if (frm->isVisible())
-            frm->WriteConfirmed();
-    });
-    m_discovery->ParamWindowReadBack = [frm](const QByteArray &datagram) { return frm->TakeInfoReply(datagram); };
+    frm->ListenTo(*m_conversation);
 }
 
 void TCommLinkAdapter::OpenParamWindow(const CardOperations::ParamWindowRequest &request)

@@ -10,6 +10,7 @@
 #include "signstudio/comm/netdiscovery.h"
 #include "signstudio/comm/paramcfgrules.h"
 #include "signstudio/comm/udpsender.h"
+#include "signstudio/comm/uploadconversation.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/lang/langui.h"
 #include "signstudio/model/cardlist.h"
@@ -612,6 +613,23 @@ void TfrmParamCfgSet::ShowReadBack(Source source, const ParamBlock &p, int serve
         octets << edtIP[i]->text();
     m_lastReadIp = octets.join(QLatin1Char('.'));
     SetStatus("tip_params_read");
+}
+
+void TfrmParamCfgSet::ListenTo(UploadConversation &conversation)
+{
+    connect(&conversation, &UploadConversation::ParamsRead, this, [this](const QString &, const QByteArray &block) {
+        if (!isVisible())
+            return;
+        const CodecResult<ParamBlock> params = ParamBlock::Decode(block);
+        if (params)
+            ShowReadBack(Source::Serial, params.Value);
+    });
+    connect(&conversation, &UploadConversation::ParamsWritten, this, [this] {
+        if (isVisible())
+            WriteConfirmed();
+    });
+    if (m_discovery)
+        m_discovery->ParamWindowReadBack = [this](const QByteArray &datagram) { return TakeInfoReply(datagram); };
 }
 
 bool TfrmParamCfgSet::TakeInfoReply(const QByteArray &datagram)

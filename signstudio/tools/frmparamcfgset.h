@@ -25,6 +25,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class TCardList;
+class UploadConversation;
 
 // The communication and parameter window. In link-only mode it chooses the
 // program's link (network, serial port, RS-485 bus with its inner codes)
@@ -87,7 +88,10 @@ public:
     // Called by the receive paths while the window shows.
     void ShowReadBack(Source source, const ParamBlock &params, int serverPort = 0,
                       const QString &cardIp = QString(), const QString &mask = QString());
-    // A network information reply (raw); false when no read was requested.
+    // Takes the parameter replies of the serial reply handling and the
+    // information replies of the UDP socket while the window shows.
+    void ListenTo(UploadConversation &conversation);
+    // A network information reply (raw); false when the window is hidden.
     bool TakeInfoReply(const QByteArray &datagram);
     void WriteConfirmed();
 
