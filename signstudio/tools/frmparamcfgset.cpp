@@ -293,6 +293,8 @@ void TfrmParamCfgSet::BuildWidgets()
         {"lbConversion", cmdTrans},     {"lbClockFrequency", cmdCF},       {"lbRowOrder", cmdRowOrder},
         {"lbEmptyDisplay", cmdEmptyDisplay}, {"lb485Addr", cmb485Addr}};
     for (int i = 0; i < rows.size(); ++i) {
+        if (auto *combo = qobject_cast<QComboBox *>(rows.at(i).second))
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         QLabel *label = Label(gBoxParam, rows.at(i).first);
         label->setBuddy(rows.at(i).second);
         paramGrid->addWidget(label, i / 2, (i % 2) * 2);
@@ -504,10 +506,10 @@ void TfrmParamCfgSet::InterfaceChanged()
     pcComm->setCurrentIndex(position);
     if (position == 0) {
         edtPort->setText(QString::number(m_links.ServerPort()));
-        resize(width(), NetworkHeight);
+        resize(qMax(width(), sizeHint().width()), NetworkHeight);
         ShowServerIp();
     } else {
-        resize(width(), position == 1 ? SerialHeight : Rs485Height);
+        resize(qMax(width(), sizeHint().width()), position == 1 ? SerialHeight : Rs485Height);
     }
 }
 

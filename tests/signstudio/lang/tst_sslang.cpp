@@ -200,9 +200,9 @@ void TestSignStudioLang::sameSequenceInAllLanguages()
     TSimpleChinese sc;
     TTraditionalChinese tc;
     TEnglish en;
-    QCOMPARE(sc.RowCount(), 604);
-    QCOMPARE(tc.RowCount(), 604);
-    QCOMPARE(en.RowCount(), 604);
+    QCOMPARE(sc.RowCount(), 605);
+    QCOMPARE(tc.RowCount(), 605);
+    QCOMPARE(en.RowCount(), 605);
     for (int k = 0; k < TLanguage::KindCount; ++k) {
         const auto &a = sc.Rows(k);
         const auto &b = tc.Rows(k);
