@@ -86,6 +86,20 @@ struct Rig
         Window.Prepare(request, Host.Codes);
         Window.show();
     }
+    // A card "C1" on the serial line or the bus, window open in card mode
+    // (its read at show already written).
+    TFIXModem *OpenSerialCard(LinkKind mode)
+    {
+        Host.Mode = mode;
+        Host.Param01 = QStringLiteral("/dev/ttyS1");
+        Host.Param02 = QStringLiteral("9600");
+        Links.OpenSerial(mode == LinkRs485 ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232,
+                         QStringLiteral("/dev/ttyS1"), 9600);
+        TFIXModem *card = AddCard(QStringLiteral("C1"), mode);
+        Serial->Writes.clear();
+        OpenCardMode(QStringLiteral("C1"));
+        return card;
+    }
     void OpenLinkOnly()
     {
         CardOperations::ParamWindowRequest request;
@@ -307,13 +321,7 @@ void TestFrmParamCfgSet::innerCodeButtons()
 void TestFrmParamCfgSet::cardModeReadsAndShowsReadBack()
 {
     Rig rig;
-    rig.Host.Mode = LinkSerial;
-    rig.Host.Param01 = QStringLiteral("/dev/ttyS1");
-    rig.Host.Param02 = QStringLiteral("9600");
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyS1"), 9600);
-    rig.AddCard(QStringLiteral("C1"), LinkSerial);
-    rig.Serial->Writes.clear();
-    rig.OpenCardMode(QStringLiteral("C1"));
+    rig.OpenSerialCard(LinkSerial);
     QVERIFY(!rig.Window.LinkOnlyMode());
     QVERIFY(rig.Window.gBoxParam->isEnabled());
     QVERIFY(!rig.Window.cmdComm->isEnabled());
@@ -386,11 +394,7 @@ void FillParameters(TfrmParamCfgSet &w, int width, int height)
 void TestFrmParamCfgSet::writeSendsEncodedBlockAndFailsAfterSpan()
 {
     Rig rig;
-    rig.Host.Mode = LinkSerial;
-    rig.Host.Param02 = QStringLiteral("9600");
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyS1"), 9600);
-    TFIXModem *card = rig.AddCard(QStringLiteral("C1"), LinkSerial);
-    rig.OpenCardMode(QStringLiteral("C1"));
+    TFIXModem *card = rig.OpenSerialCard(LinkSerial);
     FillParameters(rig.Window, 64, 32);
     rig.Window.cbBaud->setCurrentIndex(0);
     rig.Serial->Writes.clear();
@@ -423,12 +427,7 @@ void TestFrmParamCfgSet::writeSendsEncodedBlockAndFailsAfterSpan()
 void TestFrmParamCfgSet::writeConfirmedStopsTheSpan()
 {
     Rig rig;
-    rig.Host.Mode = LinkRs485;
-    rig.Host.Param02 = QStringLiteral("9600");
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs485, QStringLiteral("/dev/ttyS1"), 9600);
-    rig.AddCard(QStringLiteral("C1"), LinkRs485);
-    rig.Serial->Writes.clear();
-    rig.OpenCardMode(QStringLiteral("C1"));
+    rig.OpenSerialCard(LinkRs485);
     // The read at show went in an envelope for the card's inner code.
     QCOMPARE(rig.Serial->Writes.size(), 1);
     QCOMPARE(rig.Serial->Writes.at(0).size(), 40);
@@ -451,12 +450,7 @@ void TestFrmParamCfgSet::writeConfirmedStopsTheSpan()
 void TestFrmParamCfgSet::writeChangesBaudAfterWait()
 {
     Rig rig;
-    rig.Host.Mode = LinkSerial;
-    rig.Host.Param01 = QStringLiteral("/dev/ttyS1");
-    rig.Host.Param02 = QStringLiteral("9600");
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyS1"), 9600);
-    rig.AddCard(QStringLiteral("C1"), LinkSerial);
-    rig.OpenCardMode(QStringLiteral("C1"));
+    rig.OpenSerialCard(LinkSerial);
     FillParameters(rig.Window, 64, 32);
     rig.Window.cbBaud->setCurrentIndex(3);
     rig.Window.btWrite();
@@ -469,10 +463,7 @@ void TestFrmParamCfgSet::writeChangesBaudAfterWait()
 void TestFrmParamCfgSet::writeResizesTheScreen()
 {
     Rig rig;
-    rig.Host.Mode = LinkSerial;
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyS1"), 9600);
-    TFIXModem *card = rig.AddCard(QStringLiteral("C1"), LinkSerial);
-    rig.OpenCardMode(QStringLiteral("C1"));
+    TFIXModem *card = rig.OpenSerialCard(LinkSerial);
     FillParameters(rig.Window, 64, 32); // panel 80 x 48: unchanged
     rig.Window.btWrite();
     QVERIFY(rig.Host.Resized.isEmpty());
@@ -486,10 +477,7 @@ void TestFrmParamCfgSet::writeResizesTheScreen()
 void TestFrmParamCfgSet::emptyParametersRefused()
 {
     Rig rig;
-    rig.Host.Mode = LinkSerial;
-    rig.Links.OpenSerial(CardLinks::SerialMode::Rs232, QStringLiteral("/dev/ttyS1"), 9600);
-    rig.AddCard(QStringLiteral("C1"), LinkSerial);
-    rig.OpenCardMode(QStringLiteral("C1"));
+    rig.OpenSerialCard(LinkSerial);
     FillParameters(rig.Window, 64, 32);
     rig.Window.cmdCF->setCurrentIndex(-1);
     rig.Serial->Writes.clear();
