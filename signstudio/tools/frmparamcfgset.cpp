@@ -715,6 +715,7 @@ void TfrmParamCfgSet::btWrite()
         m_links.CurrentCardName = m_cardName;
         const bool sent = m_operations.SendWriteParams(card, params, enveloped);
         m_writeWaitSerial = true;
+        m_writePending = true;
         // The card's answer may come during the wait below: the failure
         // timer runs from the write itself.
         tCheckSpan.start(CheckSpanMs);
@@ -735,6 +736,7 @@ void TfrmParamCfgSet::OnWriteWait()
 {
     tWriteWait.stop();
     if (!m_writeWaitSerial) {
+        m_writePending = true; // the network write is taken as confirmed now
         WriteConfirmed();
         return;
     }
@@ -752,11 +754,15 @@ void TfrmParamCfgSet::OnWriteWait()
 void TfrmParamCfgSet::OnCheckSpan()
 {
     tCheckSpan.stop();
+    m_writePending = false;
     SetStatus("tip_params_write_failed");
 }
 
 void TfrmParamCfgSet::WriteConfirmed()
 {
+    if (!m_writePending)
+        return;
+    m_writePending = false;
     tCheckSpan.stop();
     SetStatus("tip_params_written");
 }

@@ -93,6 +93,7 @@ public:
     void ListenTo(UploadConversation &conversation);
     // A network information reply (raw); false when the window is hidden.
     bool TakeInfoReply(const QByteArray &datagram);
+    // Ignored unless a write of this window is waiting for its answer.
     void WriteConfirmed();
 
     // Timers and their handlers.
@@ -186,6 +187,9 @@ private:
     bool m_showNetCard = true;
     // The write waiting for its 2000 ms: the baud rate to apply then.
     bool m_writeWaitSerial = false;
+    // A serial or bus write of this window waits for the card's answer;
+    // other confirmations (the link's own write-back) are not ours.
+    bool m_writePending = false;
     // Configuration steps after the UDP write.
     int m_configStep = 0;
     bool m_configPortChanged = false;

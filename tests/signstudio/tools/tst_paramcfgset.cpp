@@ -434,6 +434,9 @@ void TestFrmParamCfgSet::writeConfirmedStopsTheSpan()
     QVERIFY(rig.Serial->Writes.at(0).contains(QByteArray::fromHex("0102030405060708")));
     FillParameters(rig.Window, 64, 32);
     rig.Window.cb485Baud->setCurrentIndex(0);
+    // A confirmation before any write of the window is not shown.
+    rig.Window.WriteConfirmed();
+    QCOMPARE(rig.Window.StatusText(), QString());
     rig.Serial->Writes.clear();
     rig.Window.btWrite();
     QCOMPARE(rig.Serial->Writes.size(), 1);
