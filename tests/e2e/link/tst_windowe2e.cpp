@@ -15,6 +15,7 @@
 #include "signstudio/ui/propertygrid.h"
 #include "virtualcard/virtualcard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -248,6 +249,8 @@ void TestLinkWindowE2E::paramWindowChoosesSerialLineAndWritesCard()
     // Link only: the serial line, with one inner code in the list.
     step = [&path](TfrmParamCfgSet *frm) {
         QVERIFY(frm->LinkOnlyMode());
+        QVERIFY(frm->cbShowNetCard->isChecked());
+        frm->cbShowNetCard->setChecked(false);
         frm->cmdComm->setCurrentIndex(1);
         frm->cbComm->setCurrentText(path);
         frm->cbBaud->setCurrentIndex(0);
@@ -258,6 +261,7 @@ void TestLinkWindowE2E::paramWindowChoosesSerialLineAndWritesCard()
     };
     window->Action(QStringLiteral("actCmmParaSet"))->trigger();
     QCOMPARE(window->Settings().CommMode, LinkSerial);
+    QVERIFY(!window->Settings().IsShowMulNetCard);
     QCOMPARE(window->Settings().CommParam01, path);
     QCOMPARE(window->Settings().CommParam02, QStringLiteral("9600"));
     QCOMPARE(window->Settings().InnerCodes, QStringList{QStringLiteral("1_2_3_4_5_6_7_8")});

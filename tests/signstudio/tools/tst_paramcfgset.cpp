@@ -41,6 +41,7 @@ private slots:
     void writeResizesTheScreen();
     void emptyParametersRefused();
     void networkReadWriteAndTemporaryIp();
+    void networkCardChoiceShowsNewServerIp();
     void configurationRefusals_data();
     void configurationRefusals();
 };
@@ -549,6 +550,23 @@ void TestFrmParamCfgSet::networkReadWriteAndTemporaryIp()
     rig.Window.btSet();
     QVERIFY(rig.Udp->Datagrams.isEmpty());
     QCOMPARE(rig.Window.StatusText(), Msg("tip_config_complete"));
+}
+
+void TestFrmParamCfgSet::networkCardChoiceShowsNewServerIp()
+{
+    Rig rig;
+    rig.OpenLinkOnly();
+    QCOMPARE(rig.Window.edtSerIP[2]->text(), QStringLiteral("1"));
+    int asked = 0;
+    rig.Window.ChooseNetworkCard = [&] {
+        ++asked;
+        rig.Host.ServerIp = QStringLiteral("10.0.7.5");
+        return rig.Host.ServerIp;
+    };
+    QTest::mouseClick(rig.Window.findChild<QPushButton *>(QStringLiteral("btnShowNetwork")), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(rig.Window.edtSerIP[0]->text(), QStringLiteral("10"));
+    QCOMPARE(rig.Window.edtSerIP[3]->text(), QStringLiteral("5"));
 }
 
 void TestFrmParamCfgSet::configurationRefusals_data()
