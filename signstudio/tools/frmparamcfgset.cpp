@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTreeWidget>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace {
@@ -293,8 +294,11 @@ void TfrmParamCfgSet::BuildWidgets()
         {"lbConversion", cmdTrans},     {"lbClockFrequency", cmdCF},       {"lbRowOrder", cmdRowOrder},
         {"lbEmptyDisplay", cmdEmptyDisplay}, {"lb485Addr", cmb485Addr}};
     for (int i = 0; i < rows.size(); ++i) {
-        if (auto *combo = qobject_cast<QComboBox *>(rows.at(i).second))
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (auto *combo = qobject_cast<QComboBox *>(rows.at(i).second)) {
+            // Long texts stay readable in the open list.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(10);
+        }
         QLabel *label = Label(gBoxParam, rows.at(i).first);
         label->setBuddy(rows.at(i).second);
         paramGrid->addWidget(label, i / 2, (i % 2) * 2);
@@ -403,6 +407,14 @@ void TfrmParamCfgSet::FillLists()
     SetItems(cmb485Addr, ParamCfgRules::Rs485AddressTexts());
     SetItems(cbBaud, ParamCfgRules::BaudTexts());
     SetItems(cb485Baud, ParamCfgRules::BaudTexts());
+    WidenPopups();
+}
+
+void TfrmParamCfgSet::WidenPopups()
+{
+    for (QComboBox *c : {cbColor, cmdScan, cmdDLamp, cmdNLamp, cmdSContent, cmdOE, cmdDataBit, cmdTrans, cmdCF,
+                         cmdRowOrder, cmdEmptyDisplay, cmb485Addr})
+        c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
 }
 
 void TfrmParamCfgSet::showEvent(QShowEvent *event)
@@ -506,10 +518,10 @@ void TfrmParamCfgSet::InterfaceChanged()
     pcComm->setCurrentIndex(position);
     if (position == 0) {
         edtPort->setText(QString::number(m_links.ServerPort()));
-        resize(qMax(width(), sizeHint().width()), NetworkHeight);
+        resize(width(), NetworkHeight);
         ShowServerIp();
     } else {
-        resize(qMax(width(), sizeHint().width()), position == 1 ? SerialHeight : Rs485Height);
+        resize(width(), position == 1 ? SerialHeight : Rs485Height);
     }
 }
 

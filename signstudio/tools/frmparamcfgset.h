@@ -156,6 +156,7 @@ protected:
 private:
     void BuildWidgets();
     void FillLists();
+    void WidenPopups();
     void FillInnerCodeView();
     QStringList CodeFields() const;
     void ClearCodeFields();
