@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -42,6 +43,7 @@ private slots:
     void emptyParametersRefused();
     void networkReadWriteAndTemporaryIp();
     void networkCardChoiceShowsNewServerIp();
+    void temporaryIpOnNewPortReopensServer();
     void configurationRefusals_data();
     void configurationRefusals();
 };
@@ -567,6 +569,40 @@ void TestFrmParamCfgSet::networkCardChoiceShowsNewServerIp()
     QCOMPARE(asked, 1);
     QCOMPARE(rig.Window.edtSerIP[0]->text(), QStringLiteral("10"));
     QCOMPARE(rig.Window.edtSerIP[3]->text(), QStringLiteral("5"));
+}
+
+void TestFrmParamCfgSet::temporaryIpOnNewPortReopensServer()
+{
+    Rig rig;
+    rig.Links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
+    rig.Links.OpenServer(0);
+    QVERIFY(rig.Links.ServerActive());
+    const int oldPort = rig.Links.ServerPort();
+    QTcpServer probe; // a port that is free now
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const int newPort = probe.serverPort();
+    probe.close();
+    rig.AddCard(QStringLiteral("N1"), LinkNetwork);
+    rig.OpenCardMode(QStringLiteral("N1"), QByteArray::fromHex("0a0b0c0d0e0f"));
+    ParamBlock p;
+    rig.Window.ShowReadBack(TfrmParamCfgSet::Source::Network, p, oldPort, QStringLiteral("192.168.1.20"),
+                            QStringLiteral("255.255.255.0"));
+    rig.Window.edtPort->setText(QString::number(newPort));
+    rig.Udp->Datagrams.clear();
+    rig.Window.btSet(); // same address, new port
+    QVERIFY(rig.Pinged.isEmpty());
+    QCOMPARE(rig.Udp->Datagrams.size(), 1);
+    const QByteArray item = rig.Udp->Datagrams.at(0).Bytes;
+    QCOMPARE(int((quint8(item.at(21)) << 8) | quint8(item.at(22))), newPort);
+    rig.Window.OnConfigWait();
+    QVERIFY(!rig.Links.ServerActive());
+    rig.Window.OnConfigWait();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Links.ServerActive(), 2000);
+    QCOMPARE(rig.Links.ServerPort(), newPort);
+    QCOMPARE(rig.Host.StoredPort, newPort);
+    QCOMPARE(rig.Window.AfterCloseAction(), TfrmParamCfgSet::AfterClose::SearchAgain);
+    QCOMPARE(rig.Window.StatusText(), Msg("tip_config_complete"));
+    rig.Links.CloseServer();
 }
 
 void TestFrmParamCfgSet::configurationRefusals_data()
