@@ -110,6 +110,9 @@ void VirtualCard::TryConnect()
         return;
     if (m_socket->state() == QAbstractSocket::UnconnectedState) {
         LogLine(QStringLiteral("connecting to %1:%2").arg(m_serverAddress).arg(m_serverPort));
+        const QString own = CardProfile::IpText(m_profile.Ip);
+        if (m_connectFromOwnIp && IsOwnIpv4Address(own))
+            m_socket->bind(QHostAddress(own));
         m_socket->connectToHost(QHostAddress(m_serverAddress), m_serverPort);
     }
 }
@@ -238,6 +241,7 @@ void VirtualCard::HandleDatagram(const QByteArray &datagram, const QHostAddress 
         emit ParamsWritten();
     if (out.CloseNoticed)
         emit CloseNoticeReceived();
+    MoveToAddress(before.Ip);
     if (out.ServerChanged)
         FollowServer();
 }
@@ -247,8 +251,25 @@ void VirtualCard::FinishRestart(const CardProfile &restarted, bool serverChanged
     const QByteArray oldIp = m_profile.Ip;
     m_profile = restarted;
     m_restarting = false;
+    MoveToAddress(oldIp);
+    LogLine(QStringLiteral("restarted"));
+    emit ParamsWritten();
+    if (serverChanged)
+        FollowServer();
+}
+
+void VirtualCard::MoveToAddress(const QByteArray &oldIp)
+{
+    if (m_profile.Ip == oldIp)
+        return;
+    // The connection to the server comes from the new address from now on.
+    m_connectFromOwnIp = true;
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->abort(); // the disconnect handler reconnects
+        TryConnect();
+    }
     // A card alone on its port moves to its new address.
-    if (m_udp && m_profile.Ip != oldIp && m_udp->Cards().size() == 1) {
+    if (m_udp && m_udp->Cards().size() == 1) {
         const QString ip = CardProfile::IpText(m_profile.Ip);
         if (m_udp->Rebind(ip))
             LogLine(QStringLiteral("now answering UDP on %1").arg(ip));
@@ -256,10 +277,6 @@ void VirtualCard::FinishRestart(const CardProfile &restarted, bool serverChanged
             LogLine(QStringLiteral("cannot answer on %1 (%2); staying on %3")
                         .arg(ip, m_udp->ErrorText(), m_udp->Address().toString()));
     }
-    LogLine(QStringLiteral("restarted"));
-    emit ParamsWritten();
-    if (serverChanged)
-        FollowServer();
 }
 
 void VirtualCard::FollowServer()

@@ -123,6 +123,7 @@ private:
     void LogLine(const QString &text);
     void FinishRestart(const CardProfile &restarted, bool serverChanged);
     void FollowServer();
+    void MoveToAddress(const QByteArray &oldIp);
 
     CardProfile m_profile;
     CardFaults m_faults;
@@ -136,6 +137,8 @@ private:
     QString m_serverAddress;
     quint16 m_serverPort = 0;
     bool m_wantConnection = false;
+    // Set once an address was given over UDP: connections then come from it.
+    bool m_connectFromOwnIp = false;
     quint8 m_identityCode = 0x61;
     QTimer m_heartbeat;
     QTimer m_reconnect;

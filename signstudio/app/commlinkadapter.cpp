@@ -20,6 +20,11 @@
 #include "signstudio/ui/objecttree.h"
 #include "signstudio/ui/propertygrid.h"
 
+#include "common/base/inifile.h"
+#include "common/net/adapterinfo.h"
+#include "common/widgets/frmmulnetcardchoice.h"
+#include "signstudio/comm/innercodelist.h"
+
 #include <QHash>
 
 namespace {
@@ -54,6 +59,10 @@ void TCommLinkAdapter::Release()
         delete m_frmSearch;
         m_frmSearch = nullptr;
     }
+    if (m_frmParamCfgSet) {
+        delete m_frmParamCfgSet;
+        m_frmParamCfgSet = nullptr;
+    }
     m_registration.reset();
     m_search.reset();
     m_discovery.reset();
@@ -85,6 +94,7 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     m_registration = std::make_unique<SerialCardRegistration>(cards, *this, *m_links, m_search.get());
     m_send->Dispatch.SetRegistration(m_registration.get());
     m_frmSearch = new TfrmSearch(*m_search, window);
+    WireParamWindow();
 
     SendProcedure *send = &m_send->Send;
     CardSearch *search = m_search.get();
@@ -100,6 +110,56 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     // An RS-485 link that opens starts the bus probe.
     QObject::connect(m_links.get(), &CardLinks::Rs485Opened, search,
                      [search] { search->StartSearch(CardSearch::Entry::Button); });
+}
+
+void TCommLinkAdapter::WireParamWindow()
+{
+    TfrmMain *window = m_window;
+    auto *frm = new TfrmParamCfgSet(window->Project().Cards, *this, *m_links, *m_operations, m_discovery.get(), window);
+    m_frmParamCfgSet = frm;
+    m_operations->OpenParamWindow = [this](const CardOperations::ParamWindowRequest &request) {
+        OpenParamWindow(request);
+    };
+    SendProcedure *send = &m_send->Send;
+    frm->SendDelaySet = [window, send](int delay) {
+        window->Settings().NetDelayTime = delay;
+        send->ApplySendDelay(delay);
+    };
+    frm->Message = [window](const QString &text) { window->ShowMessage(text); };
+    frm->InnerCodesClosed = [window](const QStringList &codes) {
+        InnerCodeList(codes).WriteSection(window->SettingsFile());
+        const QString error = window->SettingsFile().Save();
+        if (!error.isEmpty())
+            qWarning("SetCfg.ini not written: %s", qPrintable(error));
+        window->Settings().InnerCodes = InnerCodeList::ReadSection(window->SettingsFile());
+    };
+    frm->ChooseNetworkCard = [this, window]() {
+        const AdapterListResult adapters = window->Env().adapters();
+        if (adapters.error.isEmpty() && adapters.adapters.size() > 1 && window->NetCardChoice()) {
+            TfrmMulNetCardChoice *dlg = window->NetCardChoice();
+            dlg->Fill(adapters.adapters, window->Settings().ServerIP);
+            window->Env().execDialog(dlg);
+            window->Settings().IsShowMulNetCard = !dlg->NotShowChecked();
+            if (!dlg->ChosenAddress().isEmpty())
+                window->Settings().ServerIP = dlg->ChosenAddress();
+        }
+        if (m_links)
+            m_links->BindUdp(window->Settings().ServerIP);
+        return window->Settings().ServerIP;
+    };
+    frm->ListenTo(*m_conversation);
+}
+
+void TCommLinkAdapter::OpenParamWindow(const CardOperations::ParamWindowRequest &request)
+{
+    if (!m_window || !m_frmParamCfgSet)
+        return;
+    TfrmParamCfgSet *frm = m_frmParamCfgSet;
+    frm->Prepare(request, m_window->Settings().InnerCodes);
+    m_window->Env().execDialog(frm);
+    m_window->Settings().IsShowMulNetCard = frm->ShowNetCardChecked();
+    if (frm->AfterCloseAction() == TfrmParamCfgSet::AfterClose::SearchAgain)
+        SearchFromButton();
 }
 
 void TCommLinkAdapter::CardRemoving(const QString &, TFIXModem *card)
@@ -208,6 +268,11 @@ QStringList TCommLinkAdapter::InnerCodes() const
 QString TCommLinkAdapter::CommParam02() const
 {
     return m_window ? m_window->Settings().CommParam02 : QString();
+}
+
+QString TCommLinkAdapter::CommParam01() const
+{
+    return m_window ? m_window->Settings().CommParam01 : QString();
 }
 
 void TCommLinkAdapter::SetCommSettings(LinkKind mode, const QString &param01, const QString &param02)

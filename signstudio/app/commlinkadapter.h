@@ -3,6 +3,7 @@
 #include "signstudio/app/commlinkseam.h"
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/model/project.h"
+#include "signstudio/tools/frmparamcfgset.h"
 #include "signstudio/tools/frmsearch.h"
 
 #include <QPointer>
@@ -36,6 +37,7 @@ public:
     NetDiscovery *Discovery() const { return m_discovery.get(); }
     CardSearch *Search_() const { return m_search.get(); }
     TfrmSearch *SearchWindow() const { return m_frmSearch; }
+    TfrmParamCfgSet *ParamWindow() const { return m_frmParamCfgSet; }
 
     // TProjectObserver: the bare identify frame goes to a card about to be
     // deleted (its serial line, or its own connection).
@@ -82,6 +84,7 @@ public:
     void SetServerIP(const QString &ip) override;
     bool IsOpenSearch() const override;
     QStringList InnerCodes() const override;
+    QString CommParam01() const override;
     QString CommParam02() const override;
     void SetCommSettings(LinkKind mode, const QString &param01, const QString &param02) override;
     void ClearProject() override;
@@ -89,6 +92,8 @@ public:
 private:
     void Release();
     void NotAvailable();
+    void OpenParamWindow(const CardOperations::ParamWindowRequest &request);
+    void WireParamWindow();
 
     std::unique_ptr<CardLinks> m_links;
     std::unique_ptr<UploadConversation> m_conversation;
@@ -99,4 +104,5 @@ private:
     std::unique_ptr<CardSearch> m_search;
     std::unique_ptr<SerialCardRegistration> m_registration;
     QPointer<TfrmSearch> m_frmSearch; // owned by the window
+    QPointer<TfrmParamCfgSet> m_frmParamCfgSet; // owned by the window
 };

@@ -76,6 +76,7 @@ public:
     QString ProgramFolderPath() const { return m_folder; }
     QStringList DataFolders() const { return m_dataFolders; }
     TAppSettings &Settings() { return m_settings; }
+    const Environment &Env() const { return m_env; }
     IniFile &SettingsFile() { return m_ini; }
     TProject &Project() { return m_project; }
     TPlaybillFiles &Files() { return m_files; }

@@ -79,24 +79,40 @@ void CardOperations::actAdjTime()
 
 void CardOperations::actScreenParam()
 {
-    bool selected = false;
-    TFIXModem *card = SelectedCard(&selected);
+    TFIXModem *card = SelectedCard();
     if (!card)
         return;
     // The parameters are always read over the serial port.
+    SendReadParams(card, m_links.CurrentMode() == LinkRs485);
+}
+
+bool CardOperations::WriteSerial(TFIXModem *card, const QByteArray &frame, bool enveloped)
+{
+    LinkInterface *serial = m_links.Serial();
+    if (!serial || !serial->IsOpen())
+        return false;
+    if (!enveloped)
+        return serial->Write(frame);
+    const CodecResult<QByteArray> bus = EncodeForLink(frame, 1, card->InnerCode);
+    return bus && serial->Write(bus.Value);
+}
+
+bool CardOperations::SendReadParams(TFIXModem *card, bool enveloped)
+{
+    if (!card)
+        return false;
     const PacketId id = NewPacketId();
     card->LastPacketId = id.Text;
-    const QByteArray frame = BuildReadParamsFrame(id);
-    LinkInterface *serial = m_links.Serial();
-    if (!serial->IsOpen())
-        return;
-    if (m_links.CurrentMode() == LinkRs485) {
-        const CodecResult<QByteArray> enveloped = EncodeForLink(frame, 1, card->InnerCode);
-        if (enveloped)
-            serial->Write(enveloped.Value);
-    } else {
-        serial->Write(frame);
-    }
+    return WriteSerial(card, BuildReadParamsFrame(id), enveloped);
+}
+
+bool CardOperations::SendWriteParams(TFIXModem *card, const ParamBlock &params, bool enveloped)
+{
+    if (!card)
+        return false;
+    const PacketId id = NewPacketId();
+    card->LastPacketId = id.Text;
+    return WriteSerial(card, BuildWriteParamsFrame(id, params), enveloped);
 }
 
 CardOperations::ParamWindowRequest CardOperations::CheckCmmParaSet()
@@ -136,5 +152,6 @@ void CardOperations::actCmmParaSet()
     const ParamWindowRequest request = CheckCmmParaSet();
     if (!request.Open)
         return;
-    m_host.ShowMessageBox(QStringLiteral("The communication and parameter window is not available yet."));
+    if (OpenParamWindow)
+        OpenParamWindow(request);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 struct PacketId;
+struct ParamBlock;
 
 class CardLinks;
 class LinkHost;
@@ -38,13 +39,21 @@ public:
         bool ShowNetCardChoice = false;
     };
     ParamWindowRequest CheckCmmParaSet();
-    // The action itself: the checks, then (until the window exists) a
-    // message that it is not available.
+    // The action itself: the checks, then the window is opened through
+    // OpenParamWindow.
     void actCmmParaSet();
+    std::function<void(const ParamWindowRequest &)> OpenParamWindow;
+
+    // The parameter read (0xF2) and write (0xF1) to a card on the serial
+    // port, enveloped for its inner code on the RS-485 bus. False when
+    // nothing was written (port closed, unusable inner code).
+    bool SendReadParams(TFIXModem *card, bool enveloped);
+    bool SendWriteParams(TFIXModem *card, const ParamBlock &params, bool enveloped);
 
     std::function<QDateTime()> Now;
 
 private:
+    bool WriteSerial(TFIXModem *card, const QByteArray &frame, bool enveloped);
     // The card of the selected node (first card with that name); the name
     // becomes the current card name. nullptr when nothing is selected or
     // the card is not in the list.

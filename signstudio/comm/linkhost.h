@@ -83,6 +83,8 @@ public:
     virtual bool IsOpenSearch() const { return true; }
     // The inner codes the RS-485 probe calls, in order.
     virtual QStringList InnerCodes() const { return {}; }
+    // CommParam01: the serial port name ("" on the network).
+    virtual QString CommParam01() const { return QString(); }
     // CommParam02: the baud rate (serial) or the server port (network).
     virtual QString CommParam02() const { return QString(); }
     // The link in use changed: CommMode, CommParam01 and CommParam02.

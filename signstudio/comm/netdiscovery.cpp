@@ -147,6 +147,8 @@ void NetDiscovery::HandleSearchReply(const QByteArray &bytes)
 
 void NetDiscovery::HandleInfoReply(const QByteArray &bytes)
 {
+    if (ParamWindowReadBack && ParamWindowReadBack(bytes))
+        return;
     const UdpInfoReply info = DecodeUdpInfoReply(bytes, false);
     // A reply that does not say who the card is cannot be acted on.
     if (!info.Mac || !info.Ip || !info.Params || !info.InnerCode)

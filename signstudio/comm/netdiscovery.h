@@ -55,6 +55,10 @@ public:
     std::function<QList<TAdapterInfo>()> Adapters;
     std::function<void(const QString &address)> FlushArpEntry;
 
+    // While the parameter window is showing it takes every information
+    // reply (true): the reply then goes no further.
+    std::function<bool(const QByteArray &infoReply)> ParamWindowReadBack;
+
     QList<FoundCard> FoundList;
     Ipv4Address NetworkMask = Ipv4Address::FromOctets(255, 255, 255, 0);
     QList<int> CandidateHosts;

@@ -133,6 +133,13 @@ void SendProcedure::SetBaseInterval(int ms)
     tAutoSend.setInterval(ms + m_host.NetDelayTime());
 }
 
+void SendProcedure::ApplySendDelay(int delayMs)
+{
+    tAutoSend.setInterval(m_base + delayMs);
+    tReSend.setInterval(tReSend.interval() + delayMs);
+    tSendStutas.setInterval(tSendStutas.interval() + delayMs);
+}
+
 // ---------------------------------------------------------------- action
 
 void SendProcedure::actSend()

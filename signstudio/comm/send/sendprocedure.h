@@ -64,6 +64,9 @@ public:
     void HandleBusReply(TFIXModem *card, const QByteArray &envelope);
     // The card's pace: base interval in ms; tAutoSend takes base + NetDelayTime.
     void SetBaseInterval(int ms);
+    // A new send delay (ms): tAutoSend takes base + delay, and the delay is
+    // added to the current intervals of tReSend and tSendStutas.
+    void ApplySendDelay(int delayMs);
 
     // Timer handlers.
     void OnAutoSendTick();

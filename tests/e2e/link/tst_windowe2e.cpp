@@ -4,6 +4,8 @@
 
 #include "signstudio/app/commlinkadapter.h"
 #include "signstudio/app/frmmain.h"
+#include "common/base/inifile.h"
+#include "signstudio/tools/frmparamcfgset.h"
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/ui/bmplistpanel.h"
@@ -13,6 +15,9 @@
 #include "signstudio/ui/propertygrid.h"
 #include "virtualcard/virtualcard.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -26,6 +31,7 @@ private slots:
     void networkCardAppearsOnlineInTree();
     void sendActionDeliversPlaybill();
     void deletedCardIsToldAndActionsFollow();
+    void paramWindowChoosesSerialLineAndWritesCard();
 };
 
 namespace {
@@ -207,3 +213,85 @@ void TestLinkWindowE2E::deletedCardIsToldAndActionsFollow()
 
 QTEST_MAIN(TestLinkWindowE2E)
 #include "tst_windowe2e.moc"
+
+void TestLinkWindowE2E::paramWindowChoosesSerialLineAndWritesCard()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TfrmMain::Environment env = QuietEnvironment(dir);
+    // The parameter window is shown and driven by the step of the moment.
+    std::function<void(TfrmParamCfgSet *)> step;
+    env.execDialog = [&step](QDialog *dialog) {
+        auto *frm = qobject_cast<TfrmParamCfgSet *>(dialog);
+        if (!frm || !step)
+            return int(QDialog::Rejected);
+        frm->show();
+        step(frm);
+        if (frm->isVisible())
+            frm->reject();
+        return frm->result();
+    };
+    TCommLinkAdapter link;
+    auto window = std::make_unique<TfrmMain>(env);
+    window->SetCommLink(&link);
+    window->SetLanguage(2);
+    window->show();
+    window->FirstShow();
+    QTRY_VERIFY_WITH_TIMEOUT(link.Links()->ServerActive(), 2000);
+
+    CardProfile profile;
+    profile.Width = 96;
+    profile.Height = 48;
+    VirtualCard card(profile);
+    const QString path = card.OpenPty(false);
+    QVERIFY(!path.isEmpty());
+
+    // Link only: the serial line, with one inner code in the list.
+    step = [&path](TfrmParamCfgSet *frm) {
+        QVERIFY(frm->LinkOnlyMode());
+        QVERIFY(frm->cbShowNetCard->isChecked());
+        frm->cbShowNetCard->setChecked(false);
+        frm->cmdComm->setCurrentIndex(1);
+        frm->cbComm->setCurrentText(path);
+        frm->cbBaud->setCurrentIndex(0);
+        for (int i = 0; i < 8; ++i)
+            frm->edt0[i]->setText(QString::number(i + 1));
+        frm->btAdd();
+        frm->btStartComm();
+    };
+    window->Action(QStringLiteral("actCmmParaSet"))->trigger();
+    QCOMPARE(window->Settings().CommMode, LinkSerial);
+    QVERIFY(!window->Settings().IsShowMulNetCard);
+    QCOMPARE(window->Settings().CommParam01, path);
+    QCOMPARE(window->Settings().CommParam02, QStringLiteral("9600"));
+    QCOMPARE(window->Settings().InnerCodes, QStringList{QStringLiteral("1_2_3_4_5_6_7_8")});
+    IniFile saved(dir.path() + QStringLiteral("/SetCfg.ini"));
+    QCOMPARE(saved.ReadString(QStringLiteral("InnerCodes"), QStringLiteral("I1")), QStringLiteral("1_2_3_4_5_6_7_8"));
+    TObjectTree *tree = window->ObjectViews()->Tree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 5000);
+    tree->setCurrentItem(tree->topLevelItem(0));
+
+    // Card mode: read, change the width, write, see it confirmed.
+    QSignalSpy written(&card, &VirtualCard::ParamsWritten);
+    QString readStatus, writeStatus;
+    int writesBefore = -1;
+    step = [&](TfrmParamCfgSet *frm) {
+        QVERIFY(!frm->LinkOnlyMode());
+        QTRY_COMPARE_WITH_TIMEOUT(frm->edtPLen->text(), QStringLiteral("96"), 5000);
+        readStatus = frm->StatusText();
+        frm->edtPLen->setText(QStringLiteral("128"));
+        writesBefore = int(written.count());
+        frm->btWrite();
+        QTRY_COMPARE_WITH_TIMEOUT(frm->StatusText(), LangText(TextKind::Messages, QStringLiteral("tip_params_written")),
+                                  5000);
+        writeStatus = frm->StatusText();
+    };
+    window->Action(QStringLiteral("actCmmParaSet"))->trigger();
+    QCOMPARE(readStatus, QStringLiteral("Parameters read."));
+    QCOMPARE(writeStatus, QStringLiteral("Parameters written successfully."));
+    // The link's own write-back of the interface byte may be answered too.
+    QVERIFY(int(written.count()) > writesBefore);
+    QTRY_COMPARE_WITH_TIMEOUT(card.Profile().Width, 128, 5000);
+    QCOMPARE(window->Project().Cards.At(0)->ScreenWidth, 128);
+    link.Links()->CloseSerial();
+}

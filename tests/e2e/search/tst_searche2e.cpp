@@ -1,3 +1,4 @@
+#include "tests/e2e/search/netns.h"
 #include "tests/e2e/search/searchside.h"
 #include "tests/signstudio/comm/cardwire.h"
 #include "virtualcard/serialbus.h"
@@ -15,37 +16,14 @@
 
 namespace {
 
-// The namespace the network tests run in: a veth pair with the server's
-// address on one end and the cards' addresses on the other; 192.168.1.99
-// is taken (it answers pings), 192.168.2.5 is another segment.
-const char *NamespaceSetup =
-    "set -e; ip link set lo up; ip link add sgn0 type veth peer name sgn1; "
-    "ip addr add 192.168.1.100/24 dev sgn0; "
-    "ip addr add 192.168.1.20/24 dev sgn1; ip addr add 192.168.1.21/24 dev sgn1; "
-    "ip addr add 192.168.1.99/24 dev sgn1; ip addr add 192.168.2.5/24 dev sgn1; "
-    "ip link set sgn0 up; ip link set sgn1 up; ";
-
 bool InNamespace()
 {
-    return qEnvironmentVariableIsSet("SIGN_SEARCH_NETNS");
+    return NetNs::Inside();
 }
 
-// Runs one test function of this executable again inside a network
-// namespace of its own; the suite's namespace is never changed.
 void RunInNamespace(const char *function)
 {
-    QProcess p;
-    const QString script = QString::fromLatin1(NamespaceSetup)
-                           + QStringLiteral("SIGN_SEARCH_NETNS=1 \"$0\" %1").arg(QLatin1String(function));
-    p.start(QStringLiteral("unshare"),
-            {QStringLiteral("--net"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-             QCoreApplication::applicationFilePath()});
-    QVERIFY(p.waitForFinished(150000));
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    if (p.exitCode() != 0 && !out.contains(QLatin1String("Start testing")))
-        QSKIP(qPrintable(QStringLiteral("cannot make a network namespace with a veth pair here: ") + err.trimmed()));
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(out + err));
+    NetNs::Run(NetNs::SearchSetup, function);
 }
 
 std::unique_ptr<VirtualCard> NetworkCard(const QString &ip, int n, quint8 interfaceByte = 0x00)

@@ -59,6 +59,7 @@ void FakeHost::SetCardNodeImages(const QList<QPair<QString, int>> &images)
 void FakeHost::SetCommSettings(LinkKind mode, const QString &param01, const QString &param02)
 {
     Mode = mode;
+    Param01 = param01;
     Param02 = param02;
     CommSettings.append(QStringLiteral("%1|%2|%3").arg(int(mode)).arg(param01, param02));
 }

@@ -37,6 +37,7 @@ public:
     void SetServerIP(const QString &ip) override { ServerIp = ip; }
     bool IsOpenSearch() const override { return OpenSearch; }
     QStringList InnerCodes() const override { return Codes; }
+    QString CommParam01() const override { return Param01; }
     QString CommParam02() const override { return Param02; }
     void SetCommSettings(LinkKind mode, const QString &param01, const QString &param02) override;
     void ClearProject() override;
@@ -58,6 +59,7 @@ public:
     QString ServerIp = QStringLiteral("127.0.0.1");
     bool OpenSearch = true;
     QStringList Codes;
+    QString Param01;
     QString Param02;
     // Every SetCommSettings call: "mode|param01|param02".
     QStringList CommSettings;

@@ -217,6 +217,14 @@ void TestCardOperations::paramWindowChecks()
     CardOperations ops(rig.Cards, rig.Host, rig.Links);
     const CardOperations::ParamWindowRequest request = ops.CheckCmmParaSet();
     QCOMPARE(request.Open, open);
+    // The action opens the window exactly when the checks pass.
+    rig.Host.Messages.clear();
+    QList<CardOperations::ParamWindowRequest> opened;
+    ops.OpenParamWindow = [&opened](const CardOperations::ParamWindowRequest &r) { opened << r; };
+    ops.actCmmParaSet();
+    QCOMPARE(opened.size(), open ? 1 : 0);
+    if (open)
+        QCOMPARE(opened.first().CardName, QStringLiteral("Hall"));
     QCOMPARE(rig.Host.Messages.size(), warned ? 1 : 0);
     if (warned)
         QCOMPARE(rig.Host.Messages.first(), LangText(TextKind::Messages, QStringLiteral("warn_card_version_low_cfg")));

@@ -96,6 +96,8 @@ class TestSend : public QObject
 private slots:
     void initTestCase() { SetLanguage(true, 2); }
 
+    void sendDelayPressedTwiceAddsTwice();
+
     void programTextOfOnePage();
     void secondCardTextHasNoPageIdentifier();
     void materialNumbersPadded_data();
@@ -829,3 +831,19 @@ void TestSend::malformedInnerCodeRefusedOnBus()
 
 QTEST_MAIN(TestSend)
 #include "tst_send.moc"
+
+void TestSend::sendDelayPressedTwiceAddsTwice()
+{
+    Rig rig;
+    rig.Send.SetBaseInterval(40);
+    rig.Host.Delay = 30;
+    rig.Send.ApplySendDelay(30);
+    QCOMPARE(rig.Send.tAutoSend.interval(), 70);
+    QCOMPARE(rig.Send.tReSend.interval(), 5030);
+    QCOMPARE(rig.Send.tSendStutas.interval(), 5030);
+    rig.Send.ApplySendDelay(30);
+    // tAutoSend is set from the base again; the other two keep adding.
+    QCOMPARE(rig.Send.tAutoSend.interval(), 70);
+    QCOMPARE(rig.Send.tReSend.interval(), 5060);
+    QCOMPARE(rig.Send.tSendStutas.interval(), 5060);
+}
