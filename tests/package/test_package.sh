@@ -60,31 +60,36 @@ run() { # run PROGRAM ARG: output of a printing option; must exit 0 within 20 s
 }
 for p in "${WINDOWED[@]}"; do
     [ "$(run "$p" --version)" = "$p $VERSION" ] || fail "$p --version does not print \"$p $VERSION\""
-    run "$p" --help | grep -q "^Usage: $p" || fail "$p --help prints no usage"
+    grep -q "^Usage: $p" <<<"$(run "$p" --help)" || fail "$p --help prints no usage"
 done
-run virtualcard --help | grep -q "^Usage: .*virtualcard" || fail "virtualcard --help prints no usage"
-run signctl --help | grep -qi "usage" || fail "signctl --help prints no usage"
+grep -q "^Usage: .*virtualcard \[options\]" <<<"$(run virtualcard --help)" || fail "virtualcard --help prints no usage"
+grep -q "^Usage:" <<<"$(run signctl --help)" || fail "signctl --help prints no usage"
 [ ! -e "$XDG_DATA_HOME/signstudio" ] || fail "--help or --version made the program folder"
 
 # The man pages of the option-rich programs name every option --help lists.
 for p in virtualcard signctl cardsetup; do
     page=$(zcat "$U/share/man/man1/$p.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
-    for opt in $(run "$p" --help | grep -oE '(^|[[:space:],])--[a-z][a-z0-9-]*' | grep -oE -- '--[a-z0-9-]+' | sort -u); do
+    help=$(run "$p" --help)
+    for opt in $(grep -oE '(^|[[:space:],])--[a-z][a-z0-9-]*' <<<"$help" | grep -oE -- '--[a-z0-9-]+' | sort -u); do
         grep -qe "$opt" <<<"$page" || fail "man page of $p does not describe $opt, which --help lists"
     done
 done
 
-# Installed, signstudio keeps its files in the per-user folder, made at first start.
+# Installed, signstudio keeps its files in the per-user folder: made at the
+# first start, the settings saved there when it closes.
+USERDIR=$XDG_DATA_HOME/signstudio
 timeout 60 "$U/bin/signstudio" >"$WORK/first.log" 2>&1 &
 PID=$!
 for _ in $(seq 1 150); do
-    [ -f "$XDG_DATA_HOME/signstudio/SetCfg.ini" ] && break
+    [ -d "$USERDIR" ] && break
     kill -0 "$PID" 2>/dev/null || break
     sleep 0.2
 done
-kill "$PID" 2>/dev/null || true
+[ -d "$USERDIR" ] || { cat "$WORK/first.log" >&2; fail "the first start made no ~/.local/share/signstudio"; }
+sleep 1
+kill -TERM "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
-[ -f "$XDG_DATA_HOME/signstudio/SetCfg.ini" ] || { cat "$WORK/first.log" >&2; fail "first start made no ~/.local/share/signstudio/SetCfg.ini"; }
+[ -f "$USERDIR/SetCfg.ini" ] || { cat "$WORK/first.log" >&2; fail "closing saved no ~/.local/share/signstudio/SetCfg.ini"; }
 [ ! -e "$U/bin/SetCfg.ini" ] || fail "settings written beside the installed program"
 
 # Desktop entries, icons and metainfo.
