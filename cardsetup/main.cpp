@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QIcon>
 #include <QTextStream>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -25,6 +27,12 @@ QHostAddress BroadcastOption(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("cardsetup %s\n", SIGN_VERSION);
+            return 0;
+        }
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -39,6 +47,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cardsetup"));
+    QApplication::setApplicationVersion(QStringLiteral(SIGN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("cardsetup"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("cardsetup")));
 
     SingleInstance instance(QStringLiteral("ledParamSet"));
     if (!instance.TryAcquire()) {

@@ -11,6 +11,7 @@ PACKAGES=(
     fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core
     xvfb xauth iproute2 util-linux iputils-ping
     xdotool imagemagick
+    desktop-file-utils appstream librsvg2-bin python3-markdown dpkg-dev file
 )
 
 missing=()

@@ -15,19 +15,38 @@ QString withSlash(const QString &path)
     return p;
 }
 
+QString madeFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    return withSlash(QFileInfo(path).absoluteFilePath());
+}
+
+// Shared by every program of the suite, whatever its own name.
+QString perUserFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/signstudio");
+}
+
 } // namespace
+
+QString InstalledShareFolder()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (appDir.isEmpty() || QFileInfo(appDir).fileName() != QLatin1String("bin"))
+        return QString();
+    const QString share = appDir + QStringLiteral("/../share/signstudio");
+    return QFileInfo(share).isDir() ? withSlash(share) : QString();
+}
 
 QString ProgramFolder()
 {
     const QString forced = qEnvironmentVariable("SIGN_PROGRAM_DIR");
-    if (!forced.isEmpty()) {
-        QDir().mkpath(forced);
-        return withSlash(QFileInfo(forced).absoluteFilePath());
-    }
+    if (!forced.isEmpty())
+        return madeFolder(forced);
+    if (!InstalledShareFolder().isEmpty())
+        return madeFolder(perUserFolder());
     const QString appDir = QCoreApplication::applicationDirPath();
     if (!appDir.isEmpty() && QFileInfo(appDir).isWritable())
         return withSlash(appDir);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return withSlash(data);
+    return madeFolder(perUserFolder());
 }

@@ -682,7 +682,7 @@ void TfrmMain::connectCommands()
     on("actTraditionalChn", [this] { SetLanguage(1); });
     on("actEnglish", [this] { SetLanguage(2); });
     on("actHelp", [this] {
-        if (!m_programs.OpenHelp(m_folder + QStringLiteral("help.chm")))
+        if (!m_programs.OpenGuide())
             ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_outside_program")));
     });
     on("actAbout", [this] { showAbout(); });

@@ -7,11 +7,55 @@
 #include "common/base/programfolder.h"
 
 #include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *HelpText =
+    "Usage: signstudio [options]\n"
+    "Composes playbills for LED display control cards and sends them over the\n"
+    "network, a serial port or RS-485. Without options the main window opens.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this text and exit\n"
+    "  -v, --version    print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  SIGN_PROGRAM_DIR  folder of settings and playbills (default: ~/.local/share/signstudio\n"
+    "                    when installed)\n";
+
+// Handles --help and --version before any window exists; -1 when neither
+// was given, else the exit code.
+int PrintOnlyOptions(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(HelpText, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("signstudio %s\n", SIGN_VERSION);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const int printed = PrintOnlyOptions(argc, argv); printed >= 0)
+        return printed;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("signstudio"));
+    QApplication::setApplicationVersion(QStringLiteral(SIGN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("signstudio"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("signstudio")));
 
     // Checked before any window exists, so a second instance never touches
     // the settings file.

@@ -1,5 +1,8 @@
 #include "signstudio/app/outsideprograms.h"
 
+#include "common/base/programfolder.h"
+
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -42,10 +45,8 @@ QString TOutsidePrograms::TextEditor() const
 
 QStringList TOutsidePrograms::HelpCommand(const QString &helpFile) const
 {
-    // A compiled help file needs a viewer such as xchm; xdg-open picks the
-    // desktop's choice otherwise.
-    const QString viewer = configured("SIGN_HELP_VIEWER", {QStringLiteral("xchm"), QStringLiteral("kchmviewer"),
-                                                           QStringLiteral("xdg-open")});
+    // The guide is HTML: the desktop's browser shows it.
+    const QString viewer = configured("SIGN_HELP_VIEWER", {QStringLiteral("xdg-open")});
     if (viewer.isEmpty())
         return {};
     return {viewer, helpFile};
@@ -67,4 +68,23 @@ bool TOutsidePrograms::OpenHelp(const QString &helpFile) const
 {
     const QStringList cmd = HelpCommand(helpFile);
     return cmd.size() == 2 && m_start(cmd.at(0), {cmd.at(1)});
+}
+
+QString TOutsidePrograms::GuideIndex()
+{
+    const QString share = InstalledShareFolder();
+    const QStringList candidates = {
+        share.isEmpty() ? QString() : share + QStringLiteral("guide/index.html"),
+        QStringLiteral(SIGN_BUILD_GUIDE_INDEX),
+    };
+    for (const QString &c : candidates)
+        if (!c.isEmpty() && QFileInfo(c).isFile())
+            return QFileInfo(c).absoluteFilePath();
+    return QString();
+}
+
+bool TOutsidePrograms::OpenGuide() const
+{
+    const QString index = GuideIndex();
+    return !index.isEmpty() && OpenHelp(index);
 }

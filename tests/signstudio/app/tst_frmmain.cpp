@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
@@ -603,7 +604,11 @@ void TestMainWindow::outsidePrograms()
     QCOMPARE(fx.started.size(), 3);
     QCOMPARE(fx.started[0], QStringList{"/usr/bin/mypaint-test"});
     QCOMPARE(fx.started[1], QStringList{"/usr/bin/myeditor-test"});
-    QCOMPARE(fx.started[2], (QStringList{"/usr/bin/myhelp-test", fx.folder + "help.chm"}));
+    // Help opens the user guide built beside the program.
+    QCOMPARE(fx.started[2].size(), 2);
+    QCOMPARE(fx.started[2][0], QString("/usr/bin/myhelp-test"));
+    QVERIFY2(fx.started[2][1].endsWith("/guide/index.html"), qPrintable(fx.started[2][1]));
+    QVERIFY(QFileInfo(fx.started[2][1]).isFile());
     QVERIFY(w->StatusText(4).isEmpty());
 }
 
