@@ -74,11 +74,26 @@ void CardServer::DrainPending()
         QTcpSocket *socket = m_server.nextPendingConnection();
         if (!socket)
             return;
-        if (m_unregistered.size() >= m_maxUnregistered) {
+        // At the cap the oldest unregistered connection makes room: silent
+        // or garbage peers can never lock a real card out.
+        if (m_maxUnregistered <= 0) {
             ++m_refused;
             socket->abort();
             socket->deleteLater();
             continue;
+        }
+        while (m_unregistered.size() >= m_maxUnregistered) {
+            TcpLink *oldest = nullptr;
+            qint64 age = -1;
+            for (auto it = m_unregistered.cbegin(); it != m_unregistered.cend(); ++it) {
+                if (it->age.elapsed() > age) {
+                    age = it->age.elapsed();
+                    oldest = it.key();
+                }
+            }
+            ++m_refused;
+            m_unregistered.remove(oldest);
+            oldest->Close(); // OnClosed forgets it
         }
         auto *link = new TcpLink(socket, this);
         m_connections.append(link);

@@ -23,7 +23,8 @@ class CardServer : public QObject
     Q_OBJECT
 public:
     static constexpr int DefaultMaxUnregistered = 1024;
-    static constexpr int DefaultUnregisteredLifetimeMs = 60000;
+    // A connection that has not registered within this is closed.
+    static constexpr int DefaultUnregisteredLifetimeMs = 10000;
     static constexpr qint64 DefaultUnregisteredByteLimit = 64 * 1024;
     static constexpr int SweepIntervalMs = 1000;
 

@@ -200,20 +200,35 @@ void TestTransports::serverLimitsUnregisteredConnections()
     server.SetMaxUnregistered(2);
     QVERIFY(server.Listen(0, QHostAddress::LocalHost));
     QTcpSocket *a = ConnectClient(server.Port(), this);
+    QVERIFY(a);
+    QTRY_COMPARE_WITH_TIMEOUT(server.Connections().size(), 1, 2000);
+    Spin(20); // a is now the oldest
     QTcpSocket *b = ConnectClient(server.Port(), this);
-    QVERIFY(a && b);
+    QVERIFY(b);
     QTRY_COMPARE_WITH_TIMEOUT(server.Connections().size(), 2, 2000);
+    // At the cap the oldest unregistered connection makes room for the new one.
     QTcpSocket *c = ConnectClient(server.Port(), this);
     QVERIFY(c);
     QTRY_COMPARE_WITH_TIMEOUT(server.RefusedCount(), 1, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(c->state(), QAbstractSocket::UnconnectedState, 2000);
-    QCOMPARE(server.Connections().size(), 2);
-    // A registered connection frees its place.
+    QTRY_COMPARE_WITH_TIMEOUT(a->state(), QAbstractSocket::UnconnectedState, 2000);
+    QCOMPARE(server.UnregisteredCount(), 2);
+    QCOMPARE(c->state(), QAbstractSocket::ConnectedState);
+    // A registered connection is never the one to go, and frees its place.
     server.MarkRegistered(server.Connections().first());
     QTcpSocket *d = ConnectClient(server.Port(), this);
     QVERIFY(d);
     QTRY_COMPARE_WITH_TIMEOUT(server.Connections().size(), 3, 2000);
     QCOMPARE(server.RefusedCount(), 1);
+    // Many connect/close cycles leave the count exact at once.
+    for (int i = 0; i < 50; ++i) {
+        QTcpSocket *e = ConnectClient(server.Port(), this);
+        QVERIFY(e);
+        e->abort();
+        delete e;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.UnregisteredCount(), 2, 3000);
+    QCOMPARE(server.Connections().size(), 3);
+    QCOMPARE(server.DefaultUnregisteredLifetimeMs, 10000);
     delete a;
     delete b;
     delete c;
