@@ -97,7 +97,7 @@ bool CtlOptions::Parse(const QStringList &arguments, CtlOptions *out, QString *e
                 return false;
             }
         } else if (name == QLatin1String("link")) {
-            if (!LinkSpec::Parse(value, &o.Link, error))
+            if (!LinkTarget::Parse(value, &o.Link, error))
                 return false;
             o.HasLink = true;
         } else if (name == QLatin1String("wait")) {

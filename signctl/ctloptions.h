@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signctl/linkspec.h"
+#include "signctl/linktarget.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ struct CtlOptions
     QString Text;
     bool HasText = false;
     QString Card;
-    LinkSpec Link;
+    LinkTarget Link;
     bool HasLink = false;
     int WaitSeconds = DefaultWaitSeconds;
     // Screen of a serial or bus card that does not answer its identify frame.

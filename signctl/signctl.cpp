@@ -304,7 +304,7 @@ void SignCtl::Prepare()
 
 int SignCtl::OpenLink()
 {
-    const LinkSpec &link = m_opt.Link;
+    const LinkTarget &link = m_opt.Link;
     if (link.Kind == LinkNetwork) {
         m_links->ListenAddress = link.Address;
         m_links->OpenServer(link.Port);

@@ -50,7 +50,7 @@
 void TNullCommLink::unavailable()
 {
     if (m_window)
-        m_window->ShowTip(QStringLiteral("No card link is available."));
+        m_window->ShowTip(LangText(TextKind::Messages, QStringLiteral("warn_no_card_link")));
 }
 
 namespace {

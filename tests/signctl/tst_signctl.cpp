@@ -5,7 +5,7 @@
 #include "signctl/ctlexit.h"
 #include "signctl/ctloptions.h"
 #include "signctl/linereplies.h"
-#include "signctl/linkspec.h"
+#include "signctl/linktarget.h"
 #include "signctl/progressreport.h"
 #include "signctl/programdirectory.h"
 #include "signctl/signctl.h"
@@ -27,8 +27,8 @@ class TestSignCtl : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { SetLanguage(true, 2); }
-    void linkSpec_data();
-    void linkSpec();
+    void linkTarget_data();
+    void linkTarget();
     void options_data();
     void options();
     void usageExitsTwo_data();
@@ -48,7 +48,7 @@ private slots:
     void terminalProgressBar();
 };
 
-void TestSignCtl::linkSpec_data()
+void TestSignCtl::linkTarget_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -72,13 +72,13 @@ void TestSignCtl::linkSpec_data()
     QTest::newRow("empty") << "" << false << 0 << "" << 0 << "" << 0;
 }
 
-void TestSignCtl::linkSpec()
+void TestSignCtl::linkTarget()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
-    LinkSpec spec;
+    LinkTarget target;
     QString error;
-    QCOMPARE(LinkSpec::Parse(text, &spec, &error), ok);
+    QCOMPARE(LinkTarget::Parse(text, &target, &error), ok);
     if (!ok) {
         QVERIFY(!error.isEmpty());
         return;
@@ -88,18 +88,18 @@ void TestSignCtl::linkSpec()
     QFETCH(int, port);
     QFETCH(QString, device);
     QFETCH(int, baud);
-    QCOMPARE(int(spec.Kind), kind);
+    QCOMPARE(int(target.Kind), kind);
     if (kind == LinkNetwork) {
-        QCOMPARE(spec.Address.toString(), address);
-        QCOMPARE(spec.Port, port);
+        QCOMPARE(target.Address.toString(), address);
+        QCOMPARE(target.Port, port);
     } else {
-        QCOMPARE(spec.Device, device);
-        QCOMPARE(spec.Baud, baud);
+        QCOMPARE(target.Device, device);
+        QCOMPARE(target.Baud, baud);
     }
     // The text form reads back as the same link.
-    LinkSpec again;
-    QVERIFY(LinkSpec::Parse(spec.Text(), &again, &error));
-    QCOMPARE(again.Text(), spec.Text());
+    LinkTarget again;
+    QVERIFY(LinkTarget::Parse(target.Text(), &again, &error));
+    QCOMPARE(again.Text(), target.Text());
 }
 
 void TestSignCtl::options_data()

@@ -1,4 +1,4 @@
-#include "signctl/linkspec.h"
+#include "signctl/linktarget.h"
 
 #include <QStringList>
 
@@ -16,33 +16,33 @@ bool ValidBaud(int baud)
 
 } // namespace
 
-bool LinkSpec::Parse(const QString &text, LinkSpec *out, QString *error)
+bool LinkTarget::Parse(const QString &text, LinkTarget *out, QString *error)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const QString kind = text.left(colon).toLower();
     const QString rest = colon < 0 ? QString() : text.mid(colon + 1);
-    LinkSpec spec;
+    LinkTarget target;
     if (kind == QLatin1String("tcp")) {
-        spec.Kind = LinkNetwork;
+        target.Kind = LinkNetwork;
         const qsizetype last = rest.lastIndexOf(QLatin1Char(':'));
         const QString portText = last < 0 ? rest : rest.mid(last + 1);
         bool ok = false;
-        spec.Port = portText.toInt(&ok);
-        if (!ok || spec.Port < 1 || spec.Port > 65535) {
+        target.Port = portText.toInt(&ok);
+        if (!ok || target.Port < 1 || target.Port > 65535) {
             *error = QStringLiteral("tcp link needs a port from 1 to 65535: tcp:[ADDR:]PORT, got \"%1\"").arg(text);
             return false;
         }
-        spec.Address = QHostAddress(QHostAddress::AnyIPv4);
+        target.Address = QHostAddress(QHostAddress::AnyIPv4);
         if (last >= 0) {
             const QHostAddress address(rest.left(last));
             if (address.protocol() != QAbstractSocket::IPv4Protocol) {
                 *error = QStringLiteral("tcp link address must be a dotted IPv4 address, got \"%1\"").arg(rest.left(last));
                 return false;
             }
-            spec.Address = address;
+            target.Address = address;
         }
     } else if (kind == QLatin1String("serial") || kind == QLatin1String("rs485")) {
-        spec.Kind = kind == QLatin1String("serial") ? LinkSerial : LinkRs485;
+        target.Kind = kind == QLatin1String("serial") ? LinkSerial : LinkRs485;
         QString device = rest;
         const qsizetype last = rest.lastIndexOf(QLatin1Char(':'));
         if (last >= 0) {
@@ -53,24 +53,24 @@ bool LinkSpec::Parse(const QString &text, LinkSpec *out, QString *error)
                              .arg(rest.mid(last + 1));
                 return false;
             }
-            spec.Baud = baud;
+            target.Baud = baud;
             device = rest.left(last);
         }
         if (device.isEmpty()) {
             *error = QStringLiteral("%1 link needs a device: %1:DEVICE[:BAUD]").arg(kind);
             return false;
         }
-        spec.Device = device;
+        target.Device = device;
     } else {
         *error = QStringLiteral("unknown link \"%1\": use tcp:[ADDR:]PORT, serial:DEVICE[:BAUD] or rs485:DEVICE[:BAUD]")
                      .arg(text);
         return false;
     }
-    *out = spec;
+    *out = target;
     return true;
 }
 
-QString LinkSpec::Text() const
+QString LinkTarget::Text() const
 {
     switch (Kind) {
     case LinkNetwork:

@@ -6,7 +6,7 @@
 #include <QString>
 
 // A --link value: tcp:[ADDR:]PORT, serial:DEVICE[:BAUD] or rs485:DEVICE[:BAUD].
-struct LinkSpec
+struct LinkTarget
 {
     static constexpr int DefaultBaud = 9600;
 
@@ -17,7 +17,7 @@ struct LinkSpec
     int Baud = DefaultBaud;
 
     // Parses text; on failure returns false and sets *error.
-    static bool Parse(const QString &text, LinkSpec *out, QString *error);
+    static bool Parse(const QString &text, LinkTarget *out, QString *error);
     // The link as given, in the same form.
     QString Text() const;
 };
