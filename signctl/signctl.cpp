@@ -14,7 +14,6 @@
 #include "signstudio/comm/codec/linkencoding.h"
 #include "signstudio/comm/send/programtext.h"
 #include "signstudio/comm/send/sendwiring.h"
-#include "signstudio/comm/serialreplydispatch.h"
 #include "signstudio/comm/seriallink.h"
 #include "signstudio/comm/linkinterface.h"
 #include "signstudio/comm/uploadconversation.h"
@@ -65,9 +64,8 @@ SignCtl::SignCtl(QTextStream &out, QTextStream &err, bool terminal, QObject *par
 SignCtl::~SignCtl()
 {
     // The send goes before the links it writes to.
-    m_dispatch.reset();
-    m_router.reset();
-    m_send.reset();
+    m_send = nullptr;
+    m_service.reset();
     m_conversation.reset();
     m_links.reset();
 }
@@ -280,23 +278,14 @@ void SignCtl::Prepare()
         serial->SetEarlyDelivery(true);
     m_conversation = std::make_unique<UploadConversation>(m_project.Cards, m_host, *m_links);
     m_sendLink = std::make_unique<CountingSendLink>(*m_links);
-    m_send = std::make_unique<SendProcedure>(m_project, m_host, *m_sendLink);
+    // The window's send with its one serial dispatcher, writing through the
+    // byte-counting link.
+    m_service = std::make_unique<SendService>(m_project, *m_links, *m_conversation, m_host, m_sendLink.get());
+    m_send = &m_service->Send;
     m_send->Text = [this](const QString &key) {
         m_lastKey = key;
         return Msg(key);
     };
-    // The serial port is read by one dispatcher, as in the window: bare
-    // frames to the reply handling, bus replies to the send.
-    m_router = std::make_unique<SendReplyRouter>(m_project.Cards, *m_conversation, *m_send);
-    m_dispatch = std::make_unique<SerialReplyDispatch>(m_project.Cards, *m_links, *m_conversation);
-    SendProcedure *send = m_send.get();
-    m_dispatch->SetPreferredCard([send]() -> TFIXModem * {
-        TFIXModem *card = send->AutoSendCard();
-        return card && (!card->ContentQueue.isEmpty() || !card->SliceQueue.isEmpty()) ? card : nullptr;
-    });
-    SendReplyRouter *router = m_router.get();
-    connect(m_dispatch.get(), &SerialReplyDispatch::BusReply, router,
-            [router](TFIXModem *, const QByteArray &envelope, const ReplyInfo &) { router->HandleEnvelope(envelope); });
     connect(m_links.get(), &CardLinks::SerialReceived, this, &SignCtl::OnSerialBurst);
     connect(m_conversation.get(), &UploadConversation::ParamsRead, this,
             [this](const QString &, const QByteArray &block) { m_params = block; });
@@ -591,10 +580,10 @@ int SignCtl::RunSend()
     bool watchdog = false;
     SendProcedure::Outcome outcome = SendProcedure::Outcome::Failed;
     int items = 0;
-    const QMetaObject::Connection written = connect(m_send.get(), &SendProcedure::ProgramWritten, this, [&, card] {
+    const QMetaObject::Connection written = connect(m_send, &SendProcedure::ProgramWritten, this, [&, card] {
         items = qMax(items, int(card->ContentQueue.size()));
     });
-    const QMetaObject::Connection endings = connect(m_send.get(), &SendProcedure::SendEnded, this,
+    const QMetaObject::Connection endings = connect(m_send, &SendProcedure::SendEnded, this,
                                                     [&](const QString &, SendProcedure::Outcome o) {
         outcome = o;
         if (o == SendProcedure::Outcome::Watchdog) {

@@ -18,8 +18,7 @@
 class CardLinks;
 class CountingSendLink;
 class ProgressReport;
-class SendReplyRouter;
-class SerialReplyDispatch;
+struct SendService;
 class UploadConversation;
 
 // signctl: the send and the card commands of signstudio without a window,
@@ -102,9 +101,8 @@ private:
     std::unique_ptr<CardLinks> m_links;
     std::unique_ptr<UploadConversation> m_conversation;
     std::unique_ptr<CountingSendLink> m_sendLink;
-    std::unique_ptr<SendProcedure> m_send;
-    std::unique_ptr<SendReplyRouter> m_router;
-    std::unique_ptr<SerialReplyDispatch> m_dispatch;
+    std::unique_ptr<SendService> m_service;
+    SendProcedure *m_send = nullptr;
 
     // What the line said.
     bool m_identified = false;

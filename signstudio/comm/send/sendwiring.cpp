@@ -37,8 +37,10 @@ void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
     m_procedure.HandleBusReply(card, envelope);
 }
 
-SendService::SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host)
-    : Link(links), Send(project, host, Link), Router(project.Cards, conversation, Send),
+SendService::SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host,
+                         SendLink *link)
+    : Link(links), Send(project, host, link ? *link : static_cast<SendLink &>(Link)),
+      Router(project.Cards, conversation, Send),
       Dispatch(project.Cards, links, conversation)
 {
     SendProcedure *send = &Send;

@@ -55,7 +55,9 @@ private:
 // Send.actSend().
 struct SendService
 {
-    SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host);
+    // link: where the send writes; none: straight to the card links.
+    SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host,
+                SendLink *link = nullptr);
     CardLinksSendLink Link;
     SendProcedure Send;
     SendReplyRouter Router;
