@@ -1,5 +1,7 @@
 #include "signstudio/comm/innercodelist.h"
 
+#include "signstudio/settings/appsettings.h"
+
 #include "common/base/inifile.h"
 
 namespace {
@@ -67,12 +69,5 @@ void InnerCodeList::WriteSection(IniFile &ini) const
 
 QStringList InnerCodeList::ReadSection(const IniFile &ini)
 {
-    QStringList codes;
-    for (int i = 1;; ++i) {
-        const QString key = QStringLiteral("I%1").arg(i);
-        if (!ini.ValueExists(Section, key))
-            break;
-        codes << ini.ReadString(Section, key);
-    }
-    return codes;
+    return TAppSettings::ReadInnerCodes(ini);
 }

@@ -103,13 +103,19 @@ void TAppSettings::Read(const IniFile &ini, const QString &hostAddress)
     IsOpenSearch = ini.ReadBool(QStringLiteral("IsOPenSearch"), QStringLiteral("IsOPenSearch"), true);
     IsShowMulNetCard = ini.ReadBool(QStringLiteral("IsShowMulNetCard"), QStringLiteral("IsShowMulNetCard"), true);
     IsShowTips = ini.ReadBool(QStringLiteral("IsShowTips"), QStringLiteral("IsShowTips"), false);
-    InnerCodes.clear();
+    InnerCodes = ReadInnerCodes(ini);
+}
+
+QStringList TAppSettings::ReadInnerCodes(const IniFile &ini)
+{
+    QStringList codes;
     for (int i = 1;; ++i) {
         const QString key = QStringLiteral("I%1").arg(i);
         if (!ini.ValueExists(QStringLiteral("InnerCodes"), key))
             break;
-        InnerCodes.append(ini.ReadString(QStringLiteral("InnerCodes"), key));
+        codes.append(ini.ReadString(QStringLiteral("InnerCodes"), key));
     }
+    return codes;
 }
 
 LinkKind TAppSettings::CommModeOf(const QString &commParam01, const QString &storedText)

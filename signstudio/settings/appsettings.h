@@ -59,6 +59,8 @@ public:
     QString SubnetMask = QStringLiteral("255.255.255.0");
 
     static int ClampPollTime(int seconds);
+    // The InnerCodes section: I1, I2, ... up to the first missing key.
+    static QStringList ReadInnerCodes(const IniFile &ini);
 
     // The code page of a program folder is chosen at its first start (from
     // the locale) and kept in SetCfg.ini, so its files never change meaning
