@@ -540,7 +540,7 @@ void TForm1::FirstShow()
     if (m_shown)
         return;
     m_shown = true;
-    const QString host = SetupSettings::HostAddress();
+    const QString host = HostAddress();
     m_ini.Load(SetupSettings::FileName());
     m_settings.Read(m_ini, host);
     // An unknown language number would leave every text empty.

@@ -1,5 +1,7 @@
 #include "cardsetup/core/setupcli.h"
 
+#include "common/net/adapterinfo.h"
+
 #include "cardsetup/core/cardkeys.h"
 #include "cardsetup/core/searchcountdown.h"
 #include "cardsetup/core/setupengine.h"
@@ -154,7 +156,7 @@ int SetupCli::Run(const QStringList &arguments)
     IniFile ini;
     ini.Load(SetupSettings::FileName());
     SetupSettings settings;
-    const QString host = SetupSettings::HostAddress();
+    const QString host = HostAddress();
     settings.Read(ini, host);
     m_cardColor = settings.CardColor;
 

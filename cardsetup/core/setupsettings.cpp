@@ -2,7 +2,6 @@
 
 #include "common/base/inifile.h"
 #include "common/base/programfolder.h"
-#include "common/net/adapterinfo.h"
 
 QString SetupSettings::FileName()
 {
@@ -29,7 +28,3 @@ void SetupSettings::Write(IniFile &ini) const
     ini.WriteString(QStringLiteral("ServerIP"), QStringLiteral("ServerIP"), ServerIP);
 }
 
-QString SetupSettings::HostAddress()
-{
-    return ::HostAddress();
-}

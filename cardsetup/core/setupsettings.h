@@ -22,8 +22,4 @@ public:
     // Writes the six values in the order LgType, DeviceType, CardColor,
     // DHCP, IsShowMulNetCard, ServerIP.
     void Write(IniFile &ini) const;
-
-    // The PC's own address: the first IPv4 address of an adapter that is up
-    // and not loopback, else 127.0.0.1.
-    static QString HostAddress();
 };

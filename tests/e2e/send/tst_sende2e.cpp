@@ -74,6 +74,24 @@ struct Side
         Links.ListenAddress = QHostAddress(QHostAddress::LocalHost);
     }
 
+    // The card connects to the server and registers; its node is added and
+    // selected. Null when it did not come online in time.
+    TFIXModem *ConnectOverTcp(VirtualCard &card)
+    {
+        LinkHost.Mode = LinkNetwork;
+        if (!Links.Server().Listen(0, QHostAddress::LocalHost))
+            return nullptr;
+        card.SetReconnectInterval(60000);
+        if (!card.ConnectToServer(QStringLiteral("127.0.0.1"), Links.Server().Port()))
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return Project.Cards.Count() == 1 && Project.Cards.At(0)->Online; }, 5000))
+            return nullptr;
+        TFIXModem *c = Project.Cards.At(0);
+        AddNode(c->Name);
+        Host.Selected = 0;
+        return c;
+    }
+
     // A picture of pure colour blocks, saved as PNG.
     QString Picture(int w, int h)
     {
@@ -220,17 +238,11 @@ void TestSendE2E::tcp()
     QFETCH(QString, outcome);
     QFETCH(QString, tip);
     Side side;
-    side.LinkHost.Mode = LinkNetwork;
-    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
-    card.SetReconnectInterval(60000);
-    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
-    TFIXModem *c = side.Project.Cards.At(0);
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
     QCOMPARE(side.Send.BaseInterval(), 30);
     QCOMPARE(c->ColourCode, 58);
-    side.AddNode(c->Name);
-    side.Host.Selected = 0;
     side.Playbill(c->Name, QStringLiteral("1000000"), 128, 64);
     const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
     const ProgramPlan plan = PlanProgram(side.Project, c->Name);
@@ -351,15 +363,9 @@ void TestSendE2E::busWithTwoCards()
 void TestSendE2E::everyMaterialKindArrives()
 {
     Side side;
-    side.LinkHost.Mode = LinkNetwork;
-    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
-    card.SetReconnectInterval(60000);
-    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
-    TFIXModem *c = side.Project.Cards.At(0);
-    side.AddNode(c->Name);
-    side.Host.Selected = 0;
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
     TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
     TRegion *top = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 64, 32);
     TRegion *bottom = side.Make.AddRegion(page, QStringLiteral("200000002"), 64, 0, 64, 32);
@@ -399,15 +405,9 @@ QTEST_MAIN(TestSendE2E)
 void TestSendE2E::typedTextArrivesAsEditorPages()
 {
     Side side;
-    side.LinkHost.Mode = LinkNetwork;
-    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
-    card.SetReconnectInterval(60000);
-    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
-    TFIXModem *c = side.Project.Cards.At(0);
-    side.AddNode(c->Name);
-    side.Host.Selected = 0;
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
     const int W = 96;
     const int H = 32;
     TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("3000001"));
@@ -445,15 +445,9 @@ void TestSendE2E::typedTextArrivesAsEditorPages()
 void TestSendE2E::tableArrivesAsEditorPictures()
 {
     Side side;
-    side.LinkHost.Mode = LinkNetwork;
-    QVERIFY(side.Links.Server().Listen(0, QHostAddress::LocalHost));
     VirtualCard card(Profile());
-    card.SetReconnectInterval(60000);
-    QVERIFY(card.ConnectToServer(QStringLiteral("127.0.0.1"), side.Links.Server().Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(side.Project.Cards.Count() == 1 && side.Project.Cards.At(0)->Online, 5000);
-    TFIXModem *c = side.Project.Cards.At(0);
-    side.AddNode(c->Name);
-    side.Host.Selected = 0;
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
     const int W = 64;
     const int H = 32;
     TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("4000001"));
