@@ -3,6 +3,7 @@
 #include <QStringList>
 #include "signstudio/model/fodder.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -75,7 +76,7 @@ private:
     TFodder *m_fodder = nullptr;
     class TProject *m_project = nullptr;
     void commitFiles(const QList<TFileInfo> &files);
-    TMaterialImage *m_image = nullptr;
+    QPointer<TMaterialImage> m_image;
     QString m_folder;
     QComboBox *m_cmbDri = nullptr;
     QListWidget *m_lbDir = nullptr;

@@ -35,6 +35,12 @@ void TCanvas::attachMenu(TCanvasPanel *panel)
     });
 }
 
+TCanvasPanel *TCanvas::remember(TCanvasPanel *panel)
+{
+    m_panels.insert(panel->Name(), panel);
+    return panel;
+}
+
 TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int height)
 {
     for (QObject *child : m_box->children()) {
@@ -45,7 +51,7 @@ TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int hei
     panel->resize(width + 16, height + 16);
     panel->show();
     CentreScreens();
-    return panel;
+    return remember(panel);
 }
 
 void TCanvas::ResizeScreenPanel(const QString &name, int width, int height)
@@ -65,7 +71,7 @@ TCanvasPanel *TCanvas::CreatePagePanel(const QString &screenName, const QString 
     panel->setGeometry(7, 7, screen->width() - 16, screen->height() - 16);
     panel->show();
     panel->raise();
-    return panel;
+    return remember(panel);
 }
 
 TCanvasPanel *TCanvas::CreateRegionPanel(const QString &pageName, const QString &name,
@@ -75,7 +81,7 @@ TCanvasPanel *TCanvas::CreateRegionPanel(const QString &pageName, const QString 
     TCanvasPanel *page = Panel(pageName);
     if (!page)
         return nullptr;
-    auto *panel = new TCanvasPanel(TCanvasPanel::RegionPanel, name, page);
+    auto *panel = new TCanvasPanel(TCanvasPanel::RegionPanel, name, page->RegionParent());
     panel->setGeometry(bounds);
     panel->SetColour(colour);
     panel->SetCaption(caption);
@@ -83,7 +89,7 @@ TCanvasPanel *TCanvas::CreateRegionPanel(const QString &pageName, const QString 
     connect(panel, &TCanvasPanel::pressed, this,
             [this](TCanvasPanel *p, Qt::MouseButton b) { emit regionPressed(p->Name(), b); });
     panel->show();
-    return panel;
+    return remember(panel);
 }
 
 TCanvasPanel *TCanvas::CreateMaterialPanel(const QString &regionName, const QString &name,
@@ -105,9 +111,8 @@ TCanvasPanel *TCanvas::CreateMaterialPanel(const QString &regionName, const QStr
     connect(image, &TMaterialImage::doubleClicked, this,
             [this, panel] { emit materialDoubleClicked(panel->Name()); });
     image->show();
-    panel->show();
-    panel->raise();
-    return panel;
+    panel->show(); // a new child is already in front of its siblings
+    return remember(panel);
 }
 
 void TCanvas::DestroyPanel(const QString &name)
@@ -119,6 +124,9 @@ void TCanvas::DestroyPanel(const QString &name)
                     || m_sizer->Target() == panel))
         RemoveSizer();
     panel->hide();
+    for (TCanvasPanel *inner : panel->findChildren<TCanvasPanel *>())
+        m_panels.remove(inner->Name());
+    m_panels.remove(panel->Name());
     panel->setObjectName(QString());
     panel->deleteLater();
     CentreScreens();
@@ -130,7 +138,7 @@ TCanvasPanel *TCanvas::Panel(const QString &name) const
         return nullptr;
     if (name == m_screenMain->objectName())
         return m_screenMain;
-    return m_box->findChild<TCanvasPanel *>(name);
+    return m_panels.value(name);
 }
 
 TMaterialImage *TCanvas::ImageOf(const QString &materialPanelName) const

@@ -3,6 +3,7 @@
 #include "signstudio/ui/canvaspanel.h"
 #include "signstudio/ui/sizercontrol.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -74,6 +75,7 @@ protected:
 
 private:
     void attachMenu(TCanvasPanel *panel);
+    TCanvasPanel *remember(TCanvasPanel *panel);
     void updateBoxSize();
 
     QWidget *m_box = nullptr;
@@ -81,4 +83,6 @@ private:
     QMenu *m_pMenuEdit = nullptr;
     QAction *m_mItemDelObj = nullptr;
     QPointer<TSizerControl> m_sizer;
+    // Panels by name: finding one does not walk the widget tree.
+    QHash<QString, QPointer<TCanvasPanel>> m_panels;
 };

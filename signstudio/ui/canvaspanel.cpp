@@ -42,6 +42,21 @@ void TCanvasPanel::SetColour(const QColor &colour)
     update();
 }
 
+QWidget *TCanvasPanel::RegionParent()
+{
+    constexpr int kRegionsPerLayer = 256;
+    const int n = m_regionCount++;
+    if (n < kRegionsPerLayer)
+        return this;
+    if (n % kRegionsPerLayer == 0) {
+        auto *layer = new QWidget(this);
+        layer->setGeometry(rect());
+        layer->show();
+        m_layers.append(layer);
+    }
+    return m_layers.last();
+}
+
 void TCanvasPanel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
@@ -86,6 +101,9 @@ void TCanvasPanel::resizeEvent(QResizeEvent *event)
     } else if (m_kind == MaterialPanel) {
         for (auto *child : findChildren<TMaterialImage *>(QString(), Qt::FindDirectChildrenOnly))
             child->setGeometry(rect());
+    } else if (m_kind == PagePanel) {
+        for (QWidget *layer : std::as_const(m_layers))
+            layer->setGeometry(rect());
     }
 }
 

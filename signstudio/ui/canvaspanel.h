@@ -22,6 +22,11 @@ public:
     void SetColour(const QColor &colour);
     QColor Colour() const { return m_colour; }
 
+    // Page panels: the widget a new region panel goes into. Past a few
+    // hundred regions they go into transparent layers of the page's size,
+    // so that painting never recurses over thousands of siblings.
+    QWidget *RegionParent();
+
 signals:
     void pressed(TCanvasPanel *panel, Qt::MouseButton button);
     void doubleClicked(TCanvasPanel *panel);
@@ -36,6 +41,8 @@ private:
     Kind m_kind;
     QString m_caption;
     QColor m_colour;
+    int m_regionCount = 0;
+    QList<QWidget *> m_layers;
 };
 
 // The image that fills a material panel: the material's preview or first

@@ -221,7 +221,7 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
         TProgram *page = TObjectTree::PageOf(item);
         m_curPage = m_project.IndexOfPage(page);
         m_pagePanel = page ? page->PanelName : QString();
-        m_canvas->ShowPage(m_pagePanel);
+        showPage(page);
         m_rows.ShowPage(page);
         showRows();
         emit selectionChanged(TSelection::Page);
@@ -234,7 +234,7 @@ void TObjectController::SelectNode(QTreeWidgetItem *item)
         m_curRegion = m_project.IndexOfRegion(region);
         m_pagePanel = page ? page->PanelName : QString();
         m_regionPanel = region ? region->PanelName : QString();
-        m_canvas->ShowPage(m_pagePanel);
+        showPage(page);
         m_canvas->HideMaterials(m_regionPanel);
         m_rows.ShowRegion(region);
         showRows();
@@ -272,7 +272,7 @@ void TObjectController::showFodderRows(TFodder *fodder)
     m_regionPanel = fodder->RegionPanelName;
     m_materialPanel = fodder->PanelName;
     m_canvas->ShowCardScreen(m_screenPanel);
-    m_canvas->ShowPage(m_pagePanel);
+    showPage(page);
     m_canvas->ShowMaterial(m_materialPanel);
     if (m_bmpList) {
         if (fodder->Kind == fkPictureGroup) {
@@ -829,9 +829,10 @@ void TObjectController::addPageViews(TProgram *page)
         return;
     if (page->ScreenPanelName.isEmpty())
         page->ScreenPanelName = ScreenPanelOf(cardNode);
-    m_canvas->CreatePagePanel(page->ScreenPanelName, page->PanelName);
     QTreeWidgetItem *node = m_tree->AddPageNode(cardNode, page);
     node->setText(0, page->PageName);
+    // A new page comes to the front.
+    showPage(page);
 }
 
 void TObjectController::addRegionViews(TRegion *region)
@@ -844,11 +845,7 @@ void TObjectController::addRegionViews(TRegion *region)
         region->PagePanelName = page->PanelName;
     if (region->ScreenPanelName.isEmpty())
         region->ScreenPanelName = page->ScreenPanelName;
-    const QString area = LangText(TextKind::Messages, QStringLiteral("object_area"));
-    const QColor colour = RegionColourOfNumber(RegionNumberOfName(region->RegionName, area));
-    m_canvas->CreateRegionPanel(region->PagePanelName, region->PanelName,
-                                QRect(region->Left, region->Top, region->Width, region->Height),
-                                region->RegionName, colour);
+    addRegionPanel(region);
     QTreeWidgetItem *node = m_tree->AddRegionNode(pageNode, region);
     node->setText(0, region->RegionName);
 }
@@ -865,12 +862,76 @@ void TObjectController::addFodderViews(TFodder *fodder)
         fodder->PagePanelName = region->PagePanelName;
     if (fodder->ScreenPanelName.isEmpty())
         fodder->ScreenPanelName = region->ScreenPanelName;
-    const QString imageName = m_project.NextPanelName(QStringLiteral("img"));
-    m_canvas->CreateMaterialPanel(fodder->RegionPanelName, fodder->PanelName, imageName);
+    addMaterialPanel(fodder);
     const int index = int(m_project.FoddersOfRegion(region).indexOf(fodder));
     QTreeWidgetItem *node = m_tree->InsertFodderNode(regionNode, index, fodder);
     node->setText(0, fodder->FodderName);
+}
+
+void TObjectController::addRegionPanel(TRegion *region)
+{
+    // Nothing when its page is not the one shown.
+    const QString area = LangText(TextKind::Messages, QStringLiteral("object_area"));
+    const QColor colour = RegionColourOfNumber(RegionNumberOfName(region->RegionName, area));
+    m_canvas->CreateRegionPanel(region->PagePanelName, region->PanelName,
+                                QRect(region->Left, region->Top, region->Width, region->Height),
+                                region->RegionName, colour);
+}
+
+void TObjectController::addMaterialPanel(TFodder *fodder)
+{
+    if (!m_canvas->Panel(fodder->RegionPanelName))
+        return;
+    const QString imageName = m_project.NextPanelName(QStringLiteral("img"));
+    m_canvas->CreateMaterialPanel(fodder->RegionPanelName, fodder->PanelName, imageName);
     UpdatePreview(fodder);
+}
+
+void TObjectController::showPage(TProgram *page)
+{
+    if (!page)
+        return;
+    if (!m_canvas->Panel(page->PanelName))
+        buildPagePanels(page);
+    m_canvas->ShowPage(page->PanelName);
+}
+
+void TObjectController::buildPagePanels(TProgram *page)
+{
+    TCanvasPanel *screen = m_canvas->Panel(page->ScreenPanelName);
+    if (!screen)
+        return;
+    const auto shown = screen->findChildren<TCanvasPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    for (TCanvasPanel *other : shown) {
+        if (other->PanelKind() == TCanvasPanel::PagePanel && !other->Name().isEmpty())
+            m_canvas->DestroyPanel(other->Name());
+    }
+    // Built hidden and shown by the caller: widgets made inside a hidden
+    // panel post no events, which keeps a large page linear to build.
+    m_canvas->CreatePagePanel(page->ScreenPanelName, page->PanelName)->hide();
+    const QList<TRegion *> regions = m_project.RegionsOfPage(page);
+    if (regions.isEmpty())
+        return;
+    // One pass over the materials, in play order within each region.
+    QHash<QString, QList<TFodder *>> byRegion;
+    for (TRegion *region : regions)
+        byRegion.insert(region->RegionUID, {});
+    for (const auto &f : m_project.Fodders) {
+        if (f->CardName != page->CardName || !f->TextPageUID.isEmpty())
+            continue;
+        if (auto it = byRegion.find(f->RegionUID); it != byRegion.end())
+            it->append(f.get());
+    }
+    for (TRegion *region : regions) {
+        addRegionPanel(region);
+        const QList<TFodder *> fodders = byRegion.value(region->RegionUID);
+        for (TFodder *fodder : fodders)
+            addMaterialPanel(fodder);
+        // Each material covers its region: only the front one is shown.
+        for (qsizetype i = 0; i + 1 < fodders.size(); ++i)
+            if (TCanvasPanel *panel = m_canvas->Panel(fodders.at(i)->PanelName))
+                panel->hide();
+    }
 }
 
 void TObjectController::PageAdded(TProgram *page)
@@ -995,10 +1056,7 @@ void TObjectController::CardCleared(const QString &cardName)
     if (node) {
         const bool wasInside = m_tree->currentItem() && m_tree->currentItem() != node
                                && TObjectTree::Level(m_tree->currentItem()) > TSelection::Card;
-        {
-            const QSignalBlocker block(m_tree);
-            qDeleteAll(node->takeChildren());
-        }
+        m_tree->RemoveChildren(node);
         if (wasInside)
             setCurrentNode(node);
         if (TCanvasPanel *screen = m_canvas->Panel(ScreenPanelOf(node))) {
@@ -1013,16 +1071,65 @@ void TObjectController::CardCleared(const QString &cardName)
 void TObjectController::CardLoaded(const QString &cardName)
 {
     m_undo.clear();
-    for (TProgram *page : m_project.PagesOfCard(cardName)) {
-        addPageViews(page);
-        for (TRegion *region : m_project.RegionsOfPage(page)) {
-            addRegionViews(region);
-            for (TFodder *fodder : m_project.FoddersOfRegion(region))
-                addFodderViews(fodder);
-        }
+    QTreeWidgetItem *cardNode = m_tree->CardNode(cardName);
+    if (!cardNode) {
+        if (m_next)
+            m_next->CardLoaded(cardName);
+        return;
     }
-    if (QTreeWidgetItem *node = m_tree->CardNode(cardName))
-        node->setExpanded(true);
+    // The nodes of every object in one pass over each list, so that a large
+    // playbill loads in time linear in its size; the panels only for the
+    // page in front (the last one, as when they are added one by one).
+    const QString screenPanel = ScreenPanelOf(cardNode);
+    QHash<QString, QTreeWidgetItem *> pageNodes;
+    TProgram *last = nullptr;
+    for (const auto &p : m_project.Pages) {
+        TProgram *page = p.get();
+        if (page->RemotePage != 0 || page->CardName != cardName)
+            continue;
+        if (page->ScreenPanelName.isEmpty())
+            page->ScreenPanelName = screenPanel;
+        QTreeWidgetItem *node = m_tree->AddPageNode(cardNode, page);
+        node->setText(0, page->PageName);
+        pageNodes.insert(page->PageUID, node);
+        last = page;
+    }
+    QHash<QString, QTreeWidgetItem *> regionNodes;
+    for (const auto &r : m_project.Regions) {
+        TRegion *region = r.get();
+        if (!region->InTree || region->CardName != cardName)
+            continue;
+        QTreeWidgetItem *pageNode = pageNodes.value(region->PageUID);
+        if (!pageNode)
+            continue;
+        TProgram *page = TObjectTree::PageOf(pageNode);
+        if (region->PagePanelName.isEmpty())
+            region->PagePanelName = page->PanelName;
+        if (region->ScreenPanelName.isEmpty())
+            region->ScreenPanelName = page->ScreenPanelName;
+        QTreeWidgetItem *node = m_tree->AddRegionNode(pageNode, region);
+        node->setText(0, region->RegionName);
+        regionNodes.insert(region->RegionUID, node);
+    }
+    for (const auto &f : m_project.Fodders) {
+        TFodder *fodder = f.get();
+        if (fodder->CardName != cardName || !fodder->TextPageUID.isEmpty())
+            continue;
+        QTreeWidgetItem *regionNode = regionNodes.value(fodder->RegionUID);
+        if (!regionNode)
+            continue;
+        TRegion *region = TObjectTree::RegionOf(regionNode);
+        if (fodder->RegionPanelName.isEmpty())
+            fodder->RegionPanelName = region->PanelName;
+        if (fodder->PagePanelName.isEmpty())
+            fodder->PagePanelName = region->PagePanelName;
+        if (fodder->ScreenPanelName.isEmpty())
+            fodder->ScreenPanelName = region->ScreenPanelName;
+        QTreeWidgetItem *node = m_tree->InsertFodderNode(regionNode, regionNode->childCount(), fodder);
+        node->setText(0, fodder->FodderName);
+    }
+    showPage(last);
+    cardNode->setExpanded(true);
     if (m_next)
         m_next->CardLoaded(cardName);
 }
@@ -1037,10 +1144,7 @@ void TObjectController::AllCleared()
     m_canvas->RemoveSizer();
     for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
         m_canvas->DestroyPanel(ScreenPanelOf(m_tree->topLevelItem(i)));
-    {
-        const QSignalBlocker block(m_tree);
-        m_tree->clear();
-    }
+    m_tree->RemoveAll();
     m_curCard = m_curPage = m_curRegion = m_curMaterial = -1;
     m_screenPanel = m_pagePanel = m_regionPanel = m_materialPanel = QString();
     if (m_next)

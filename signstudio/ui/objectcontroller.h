@@ -175,6 +175,12 @@ private:
     void addPageViews(TProgram *page);
     void addRegionViews(TRegion *region);
     void addFodderViews(TFodder *fodder);
+    // Only the page a card shows has panels on the canvas: showing another
+    // page drops the panels of the one before and builds the new one's.
+    void showPage(TProgram *page);
+    void buildPagePanels(TProgram *page);
+    void addRegionPanel(TRegion *region);
+    void addMaterialPanel(TFodder *fodder);
     void dropRowsOf(const QString &cardName);
     QString screenPanelOfCard(const QString &cardName) const;
     void applyOutcome(const TEditOutcome &outcome);

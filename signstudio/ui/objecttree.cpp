@@ -101,7 +101,7 @@ QTreeWidgetItem *TObjectTree::AddPageNode(QTreeWidgetItem *card, TProgram *page)
     item->setData(0, kLevelRole, int(TSelection::Page));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(page)));
     card->addChild(item);
-    return item;
+    return remember(item, page);
 }
 
 QTreeWidgetItem *TObjectTree::AddRegionNode(QTreeWidgetItem *page, TRegion *region)
@@ -112,7 +112,7 @@ QTreeWidgetItem *TObjectTree::AddRegionNode(QTreeWidgetItem *page, TRegion *regi
     item->setData(0, kLevelRole, int(TSelection::Region));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(region)));
     page->addChild(item);
-    return item;
+    return remember(item, region);
 }
 
 QTreeWidgetItem *TObjectTree::InsertFodderNode(QTreeWidgetItem *region, int index, TFodder *fodder)
@@ -123,7 +123,7 @@ QTreeWidgetItem *TObjectTree::InsertFodderNode(QTreeWidgetItem *region, int inde
     item->setData(0, kLevelRole, int(TSelection::Material));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(fodder)));
     region->insertChild(qBound(0, index, region->childCount()), item);
-    return item;
+    return remember(item, fodder);
 }
 
 QTreeWidgetItem *TObjectTree::CardNode(const QString &name) const
@@ -139,13 +139,23 @@ QTreeWidgetItem *TObjectTree::findNode(TSelection::Level level, const void *obje
 {
     if (!object)
         return nullptr;
-    const quintptr key = reinterpret_cast<quintptr>(object);
-    QTreeWidgetItemIterator it(const_cast<TObjectTree *>(this));
-    for (; *it; ++it) {
-        if (Level(*it) == level && (*it)->data(0, kObjectRole).value<quintptr>() == key)
-            return *it;
-    }
-    return nullptr;
+    QTreeWidgetItem *item = m_nodes.value(object);
+    return item && Level(item) == level ? item : nullptr;
+}
+
+QTreeWidgetItem *TObjectTree::remember(QTreeWidgetItem *item, const void *object)
+{
+    m_nodes.insert(object, item);
+    return item;
+}
+
+void TObjectTree::forget(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        forget(item->child(i));
+    const auto object = reinterpret_cast<const void *>(item->data(0, kObjectRole).value<quintptr>());
+    if (object && m_nodes.value(object) == item)
+        m_nodes.remove(object);
 }
 
 QTreeWidgetItem *TObjectTree::NodeOf(const TProgram *page) const
@@ -224,7 +234,27 @@ void TObjectTree::RemoveNode(QTreeWidgetItem *item)
     // The node that becomes current is not selected here: the objects of
     // nearby nodes may be in the middle of being removed.
     const QSignalBlocker block(this);
+    if (item)
+        forget(item);
     delete item;
+}
+
+void TObjectTree::RemoveChildren(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QSignalBlocker block(this);
+    const QList<QTreeWidgetItem *> children = item->takeChildren();
+    for (QTreeWidgetItem *child : children)
+        forget(child);
+    qDeleteAll(children);
+}
+
+void TObjectTree::RemoveAll()
+{
+    const QSignalBlocker block(this);
+    m_nodes.clear();
+    clear();
 }
 
 void TObjectTree::mousePressEvent(QMouseEvent *event)

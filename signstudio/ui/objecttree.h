@@ -43,6 +43,9 @@ public:
     // Removes the node with its children without selecting the node that
     // becomes current.
     void RemoveNode(QTreeWidgetItem *item);
+    // Removes the children of a node, or every node.
+    void RemoveChildren(QTreeWidgetItem *item);
+    void RemoveAll();
 
 signals:
     // A node became current, or the current node was pressed again with any
@@ -56,4 +59,10 @@ protected:
 
 private:
     QTreeWidgetItem *findNode(TSelection::Level level, const void *object) const;
+    QTreeWidgetItem *remember(QTreeWidgetItem *item, const void *object);
+    void forget(QTreeWidgetItem *item);
+
+    // The node of each page, region and material, so that finding one does
+    // not walk the tree (loading a large playbill stays linear).
+    QHash<const void *, QTreeWidgetItem *> m_nodes;
 };

@@ -2,6 +2,7 @@
 #include "signstudio/lang/langtext.h"
 #include "signstudio/model/fodderkind.h"
 #include "signstudio/model/modelui.h"
+#include "signstudio/model/programfile.h"
 #include "signstudio/model/project.h"
 #include "signstudio/ui/bmplistpanel.h"
 #include "signstudio/ui/materialpreview.h"
@@ -90,8 +91,13 @@ private slots:
     void remainingCardScreenShownAfterDelete();
     void renameCardNodeWithoutCardObject();
     void newCardGridAndCanvasAgree();
+    void onlyTheShownPageHasPanels();
+    void thousandsOfRegionsPaint();
+    void manyMaterialsInOneRegion();
 
 private:
+    void loadLines(const QString &card, const QByteArray &pages, const QByteArray &regions,
+                   const QByteArray &materials);
     TFIXModem *addCard(const QString &name, int w, int h);
 
     std::unique_ptr<TProject> m_project;
@@ -1055,7 +1061,6 @@ int RunControllerTests(int argc, char *argv[])
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "tst_controller.moc"
 
 // Of two cards, the current one is deleted: the other becomes current and
 // its screen is shown, although the canvas now holds fewer panels.
@@ -1114,3 +1119,106 @@ void TestController::newCardGridAndCanvasAgree()
     m_grid->SetValue(2, QStringLiteral("900"));
     QVERIFY(region->Left + region->Width <= 256);
 }
+
+void TestController::loadLines(const QString &card, const QByteArray &pages, const QByteArray &regions,
+                               const QByteArray &materials)
+{
+    const QByteArray file = "[ProgramList]\r\n" + pages + "[RegionList]\r\n" + regions + "[FodderList]\r\n"
+                            + materials;
+    QCOMPARE(ProgramFile::Read(*m_project, card, file).status, ProgramFile::TLoadResult::Loaded);
+}
+
+// A playbill of 30 000 pages: every page is in the tree, but only the page
+// in front has panels; painting the canvas does not recurse over them.
+void TestController::onlyTheShownPageHasPanels()
+{
+    TFIXModem *card = addCard(QStringLiteral("C1"), 256, 128);
+    QByteArray pages, regions;
+    const int n = 30000;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray uid = QByteArray::number(100000000 + i);
+        pages += "P" + QByteArray::number(i) + "," + uid + ",pn,00:00,24:00,Every day,,-1\r\n";
+        regions += "P" + QByteArray::number(i) + "," + uid + ",A," + QByteArray::number(300000000 + i)
+                   + ",pn,0,0,64,32\r\n";
+    }
+    loadLines(QStringLiteral("C1"), pages, regions, QByteArray());
+    QCOMPARE(m_tree->CardNode(QStringLiteral("C1"))->childCount(), n);
+    const QList<TProgram *> all = m_project->PagesOfCard(QStringLiteral("C1"));
+    TProgram *first = all.first();
+    TProgram *last = all.last();
+    QVERIFY(m_canvas->Panel(last->PanelName));
+    QVERIFY(!m_canvas->Panel(first->PanelName));
+    TCanvasPanel *screen = m_canvas->Panel(card->PanelName);
+    QVERIFY(screen->findChildren<TCanvasPanel *>().size() < 5);
+    QVERIFY(!m_window->grab().isNull());
+
+    // Selecting another page builds its panels and drops those of the last.
+    m_ctl->SelectPage(first);
+    QVERIFY(m_canvas->Panel(first->PanelName));
+    QVERIFY(!m_canvas->Panel(first->PanelName)->isHidden());
+    QVERIFY(!m_canvas->Panel(last->PanelName));
+    const TRegion *region = m_project->RegionsOfPage(first).first();
+    QCOMPARE(m_canvas->Panel(region->PanelName)->geometry(), QRect(0, 0, 64, 32));
+    // The tree finds each object's node.
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(first));
+    QCOMPARE(TObjectTree::PageOf(m_tree->NodeOf(last)), last);
+}
+
+// Thousands of regions on one page, overlapping or side by side, paint
+// without running out of stack and keep their places on the page.
+void TestController::thousandsOfRegionsPaint()
+{
+    addCard(QStringLiteral("C1"), 256, 128);
+    QByteArray regions;
+    const int n = 30000;
+    for (int i = 0; i < n; ++i)
+        regions += "P,100000000,A" + QByteArray::number(i) + "," + QByteArray::number(300000000 + i)
+                   + ",pn," + QByteArray::number(i % 256) + "," + QByteArray::number((i / 256) % 128)
+                   + ",1,1\r\n";
+    loadLines(QStringLiteral("C1"), "P,100000000,pn,00:00,24:00,Every day,,-1\r\n", regions, QByteArray());
+    TProgram *page = m_project->PagesOfCard(QStringLiteral("C1")).first();
+    TCanvasPanel *pagePanel = m_canvas->Panel(page->PanelName);
+    QVERIFY(pagePanel && !pagePanel->isHidden());
+    const QList<TRegion *> all = m_project->RegionsOfPage(page);
+    QCOMPARE(all.size(), n);
+    for (int i : {0, 255, 256, 9999, n - 1}) {
+        TCanvasPanel *panel = m_canvas->Panel(all.at(i)->PanelName);
+        QVERIFY(panel);
+        QCOMPARE(QRect(panel->mapTo(pagePanel, QPoint(0, 0)), panel->size()), boundsOf(all.at(i)));
+    }
+    QVERIFY(!m_window->grab().isNull());
+    // A click on a region far down the list still selects that region.
+    TRegion *target = all.at(n - 1);
+    QTest::mouseClick(m_canvas->Panel(target->PanelName), Qt::LeftButton);
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(target));
+}
+
+// Thousands of materials in one region: every one in the tree in play
+// order, the last in front on the canvas and the others behind it.
+void TestController::manyMaterialsInOneRegion()
+{
+    addCard(QStringLiteral("C1"), 256, 128);
+    const int n = 20000;
+    QByteArray materials;
+    for (int i = 0; i < n; ++i)
+        materials += "P,A,200000000,M" + QByteArray::number(i) + "," + QByteArray::number(300000000 + i)
+                     + ",pn,0,1,1,1,1,56,49,49,,1,1,1,1,1,1,1,0,0,0,0,0,0,0\r\n";
+    loadLines(QStringLiteral("C1"), "P,100000000,pn,00:00,24:00,Every day,,-1\r\n",
+              "P,100000000,A,200000000,pn,0,0,64,32\r\n", materials);
+    const TRegion *region = m_project->Regions.front().get();
+    QTreeWidgetItem *node = m_tree->NodeOf(region);
+    QCOMPARE(node->childCount(), n);
+    QCOMPARE(node->child(0)->text(0), QStringLiteral("M0"));
+    QCOMPARE(node->child(n - 1)->text(0), QStringLiteral("M19999"));
+    TFodder *first = m_project->Fodders.front().get();
+    TFodder *last = m_project->Fodders.back().get();
+    QVERIFY(!m_canvas->Panel(last->PanelName)->isHidden());
+    QVERIFY(m_canvas->Panel(first->PanelName)->isHidden());
+    QVERIFY(!m_window->grab().isNull());
+    m_ctl->SelectFodder(first);
+    QVERIFY(!m_canvas->Panel(first->PanelName)->isHidden());
+    QCOMPARE(m_canvas->Panel(first->PanelName)->parentWidget()->children().last(),
+             m_canvas->Panel(first->PanelName));
+}
+
+#include "tst_controller.moc"
