@@ -54,7 +54,6 @@ public:
     void AdjustTime() override { calls << "AdjustTime"; }
     void CommParamConfig() override { calls << "CommParamConfig"; }
     void SendTextProgram() override { calls << "SendTextProgram"; }
-    void Preview() override { calls << "Preview"; }
 };
 
 TAdapterInfo adapter(int id, const QString &ip)
