@@ -119,6 +119,10 @@ qint64 TShowRegion::Step()
 {
     if (MaterialCount <= 0)
         return stay();
+    if (m_finishPending) {
+        Finished = true;
+        m_finishPending = false;
+    }
     if (NeedsNext)
         gatherNext();
     if (ShowImage.ImageCount == 0) {
@@ -230,7 +234,9 @@ void TShowRegion::materialDone()
     NeedsNext = true;
     if (CurrentMaterial >= MaterialCount) {
         CurrentMaterial = 0;
-        Finished = true;
+        // Raised at the next tick: the last image keeps its stay before
+        // the page may change.
+        m_finishPending = true;
     }
 }
 

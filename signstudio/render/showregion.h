@@ -30,7 +30,7 @@ public:
     int Height = 0;
     int MaterialCount = 0;
     int CurrentMaterial = 0;      // 0 before the first
-    bool Finished = false;        // the last material has played its PlayTimes
+    bool Finished = false;        // the last material has played its PlayTimes and its stay
     bool NeedsNext = true;
     rShowImage ShowImage;
     QList<TShowContent> Contents;
@@ -106,6 +106,7 @@ private:
     int m_effectStep = 0;
     bool m_flashing = false;
     qint64 m_flashMs = 0;
+    bool m_finishPending = false;
     int m_imagesShown = 0;
     quint64 m_version = 0;
     qint64 m_due = 0;
