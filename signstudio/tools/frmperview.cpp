@@ -36,19 +36,18 @@ TfrmPerview::TfrmPerview(const TProject &project, const QString &cardName, QSize
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.nsecsElapsed() / 1000; };
 
-    auto makeButton = [this](const char *name, QStyle::StandardPixmap icon, const QKeySequence &key) {
+    auto makeButton = [this](const char *name, QStyle::StandardPixmap icon) {
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(name));
         button->setIcon(style()->standardIcon(icon));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setShortcut(key);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoRaise(true);
         return button;
     };
-    m_tBtnPlay = makeButton("tBtnPlay", QStyle::SP_MediaPlay, QKeySequence(Qt::Key_F5));
-    m_tBtnStop = makeButton("tBtnStop", QStyle::SP_MediaStop, QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    m_tBtnExit = makeButton("tBtnExit", QStyle::SP_DialogCloseButton, QKeySequence());
+    m_tBtnPlay = makeButton("tBtnPlay", QStyle::SP_MediaPlay);
+    m_tBtnStop = makeButton("tBtnStop", QStyle::SP_MediaStop);
+    m_tBtnExit = makeButton("tBtnExit", QStyle::SP_DialogCloseButton);
     m_tBtnStop->setEnabled(false);
     connect(m_tBtnPlay, &QToolButton::clicked, this, &TfrmPerview::tBtnPlayClick);
     connect(m_tBtnStop, &QToolButton::clicked, this, &TfrmPerview::tBtnStopClick);
@@ -73,14 +72,13 @@ TfrmPerview::TfrmPerview(const TProject &project, const QString &cardName, QSize
     black.setColor(QPalette::Window, Qt::black);
     m_pnPreView->setPalette(black);
     m_pnPreView->setFixedSize(std::max(1, screenSize.width()), std::max(1, screenSize.height()));
-    m_pnPreView->hide();
-
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setBackgroundRole(QPalette::Dark);
     scroll->setWidget(m_pnPreView);
     scroll->setWidgetResizable(false);
+    m_pnPreView->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +112,9 @@ void TfrmPerview::SetTip(std::function<void(const QString &)> tip)
 void TfrmPerview::ApplyLanguage()
 {
     ApplyFormTexts(this, true, false, int(TextKind::Preview), QStringLiteral("perview_caption"));
+    // New captions drop the keys; Esc closes the window.
+    m_tBtnPlay->setShortcut(QKeySequence(Qt::Key_F5));
+    m_tBtnStop->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     showBuildOutcome();
 }
 
@@ -127,6 +128,7 @@ void TfrmPerview::showEvent(QShowEvent *event)
     stopTimers();
     m_player.Stop();
     m_player.BuildPageList();
+    m_pnPreView->hide();
     ApplyLanguage();
     QDialog::showEvent(event);
 }
