@@ -47,6 +47,14 @@ TFodder material(int kind, int mode, int speed, int stay, int playTimes = 1)
     return f;
 }
 
+// A picture group of the first frame of three_frames.gif.
+TFodder gifPicture(int mode, int stay, int playTimes = 1)
+{
+    TFodder f = material(fkPictureGroup, mode, 1, stay, playTimes);
+    f.SetFileNames({kData + "three_frames.gif"});
+    return f;
+}
+
 // A region playing the given images of one material.
 TShowRegion regionOf(int w, int h, const TFodder &settings, const QList<QImage> &images)
 {
@@ -119,14 +127,6 @@ public:
 private:
     TProject &m_project;
 };
-
-QString savedPicture(const QTemporaryDir &dir, const QString &name, const QImage &image)
-{
-    const QString path = dir.filePath(name);
-    const bool ok = image.save(path);
-    Q_ASSERT(ok);
-    return path;
-}
 
 } // namespace
 
@@ -334,11 +334,11 @@ void TestPreview::playTimesThreeOnTwoPictures()
     Playbill bill(project);
     const TRegion *area = bill.region(bill.page(QStringLiteral("p1")), QRect(0, 0, 8, 4));
     TFodder group = material(fkPictureGroup, 0, 1, 1, 3);
-    group.SetFileNames({savedPicture(dir, QStringLiteral("red.png"), filled(8, 4, kRed)),
-                        savedPicture(dir, QStringLiteral("green.png"), filled(8, 4, kGreen))});
+    group.SetFileNames({RenderTest::SavedPicture(dir, QStringLiteral("red.png"), filled(8, 4, kRed)),
+                        RenderTest::SavedPicture(dir, QStringLiteral("green.png"), filled(8, 4, kGreen))});
     bill.add(area, group);
     TFodder other = material(fkPictureGroup, 0, 1, 1, 2);
-    other.SetFileNames({savedPicture(dir, QStringLiteral("white.png"), filled(8, 4, kWhite))});
+    other.SetFileNames({RenderTest::SavedPicture(dir, QStringLiteral("white.png"), filled(8, 4, kWhite))});
     bill.add(area, other);
 
     TPreviewPlayer player(project, kCard);
@@ -360,8 +360,7 @@ void TestPreview::timeMaterialRefreshesTwiceASecond()
     Playbill bill(project);
     const TRegion *area = bill.region(bill.page(QStringLiteral("p1")), QRect(0, 0, 128, 32));
     bill.add(area, material(fkTime, 1, 1, 2));
-    TFodder after = material(fkPictureGroup, 0, 1, 1, 2);
-    after.SetFileNames({kData + "three_frames.gif"});
+    TFodder after = gifPicture(0, 1, 2);
     bill.add(area, after);
 
     qint64 fakeNowUs = 0;
@@ -427,8 +426,7 @@ void TestPreview::materialWithoutImagesIsSkipped()
     TFodder queue = material(fkQueue, 1, 1, 1);
     queue.TypeCode = tcQueue;
     bill.add(area, queue);
-    TFodder picture = material(fkPictureGroup, 0, 1, 1);
-    picture.SetFileNames({kData + "three_frames.gif"});
+    TFodder picture = gifPicture(0, 1);
     bill.add(area, picture);
     TPreviewPlayer player(project, kCard);
     player.Play(0);
@@ -444,8 +442,7 @@ void TestPreview::onePageNeverChanges()
     TProject project;
     Playbill bill(project);
     const TRegion *area = bill.region(bill.page(QStringLiteral("only")), QRect(0, 0, 8, 4));
-    TFodder picture = material(fkPictureGroup, 0, 1, 0);
-    picture.SetFileNames({kData + "three_frames.gif"});
+    TFodder picture = gifPicture(0, 0);
     bill.add(area, picture);
     TPreviewPlayer player(project, kCard);
     player.Play(0);
@@ -462,8 +459,7 @@ void TestPreview::pageChangesAfterTheLastStay()
     TProject project;
     Playbill bill(project);
     const TRegion *first = bill.region(bill.page(QStringLiteral("p1")), QRect(0, 0, 8, 4));
-    TFodder picture = material(fkPictureGroup, 0, 1, 1); // 5 s stay
-    picture.SetFileNames({kData + "three_frames.gif"});
+    const TFodder picture = gifPicture(0, 1); // 5 s stay
     bill.add(first, picture);
     const TRegion *second = bill.region(bill.page(QStringLiteral("p2")), QRect(8, 0, 8, 4));
     bill.add(second, picture);
@@ -495,9 +491,7 @@ void TestPreview::twentyFirstRegionStopsTheBuild()
         Playbill bill(project);
         const TProgram *page = bill.page(QStringLiteral("p1"));
         for (int i = 0; i < count; ++i) {
-            TFodder picture = material(fkPictureGroup, 0, 1, 1);
-            picture.SetFileNames({kData + "three_frames.gif"});
-            bill.add(bill.region(page, QRect(i * 8, 0, 8, 8)), picture);
+            bill.add(bill.region(page, QRect(i * 8, 0, 8, 8)), gifPicture(0, 1));
         }
         TPreviewPlayer player(project, kCard);
         player.Play(0);
@@ -519,8 +513,7 @@ void TestPreview::failedConversionHidesThePage()
     TProject project;
     Playbill bill(project);
     const TProgram *page = bill.page(QStringLiteral("p1"));
-    TFodder picture = material(fkPictureGroup, 0, 1, 1);
-    picture.SetFileNames({kData + "three_frames.gif"});
+    TFodder picture = gifPicture(0, 1);
     bill.add(bill.region(page, QRect(0, 0, 8, 8)), picture);
     const TRegion *bad = bill.region(page, QRect(8, 0, 8, 8));
     const TFodder *empty = bill.add(bad, material(fkInnerCode, 0, 1, 1)); // no text
