@@ -75,7 +75,8 @@ TfrmPerview::TfrmPerview(const TProject &project, const QString &cardName, QSize
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scroll->setBackgroundRole(QPalette::Dark);
+    scroll->viewport()->setPalette(black);
+    scroll->viewport()->setAutoFillBackground(true);
     scroll->setWidget(m_pnPreView);
     scroll->setWidgetResizable(false);
     m_pnPreView->hide();
