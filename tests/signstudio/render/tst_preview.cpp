@@ -147,6 +147,7 @@ private slots:
     void materialWithoutImagesIsSkipped();
     void onePageNeverChanges();
     void pageChangesAfterTheLastStay();
+    void regionWithoutMaterialsDoesNotHoldThePage();
     void twentyFirstRegionStopsTheBuild();
     void failedConversionHidesThePage();
     void previewPagesAreTheSentPages();
@@ -482,6 +483,21 @@ void TestPreview::pageChangesAfterTheLastStay()
     player.AdvanceTo(120'000 * kMs);
     QCOMPARE(player.PageChanges(), 1);
     QVERIFY(player.Region(0)->ImagesShown() > 10);
+}
+
+void TestPreview::regionWithoutMaterialsDoesNotHoldThePage()
+{
+    TProject project;
+    Playbill bill(project);
+    bill.region(bill.page(QStringLiteral("p1")), QRect(0, 0, 8, 4));
+    bill.add(bill.region(bill.page(QStringLiteral("p2")), QRect(0, 0, 8, 4)), gifPicture(0, 1));
+    TPreviewPlayer player(project, kCard);
+    player.Play(0);
+    QCOMPARE(player.RegionCount(), 1);
+    QVERIFY(player.Region(0)->Finished);
+    player.AdvanceTo(10 * kMs); // the first page check
+    QCOMPARE(player.PageChanges(), 1);
+    QCOMPARE(player.Region(0)->PageName, QStringLiteral("p2"));
 }
 
 void TestPreview::twentyFirstRegionStopsTheBuild()
