@@ -143,8 +143,9 @@ void BenchPreview::twentyRegionsAtSixtyFramesPerSecond()
     const double median = sorted[sorted.size() / 2];
     const double p95 = sorted[sorted.size() * 95 / 100];
     const double worst = sorted.back();
-    qInfo("preview frame, 20 regions on 512 x 256: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms "
-          "(%d frames, %d images shown, %d region paints)", median, p95, worst, frames, shown, counter.paints);
+    const long worstFrame = long(std::max_element(ms.begin(), ms.end()) - ms.begin());
+    qInfo("preview frame, 20 regions on 512 x 256: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms (frame %ld) "
+          "(%d frames, %d images shown, %d region paints)", median, p95, worst, worstFrame, frames, shown, counter.paints);
     QVERIFY2(median < 8.0, qPrintable(QStringLiteral("median %1 ms").arg(median)));
 }
 
