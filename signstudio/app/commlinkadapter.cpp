@@ -303,11 +303,6 @@ void TCommLinkAdapter::SendTextProgram()
     NotAvailable();
 }
 
-void TCommLinkAdapter::Preview()
-{
-    NotAvailable();
-}
-
 void TCommLinkAdapter::StopPlay()
 {
     if (m_operations)

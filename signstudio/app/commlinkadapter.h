@@ -59,7 +59,6 @@ public:
     void AdjustTime() override;
     void CommParamConfig() override;
     void SendTextProgram() override;
-    void Preview() override;
 
     // LinkHost
     LinkKind CommMode() const override;

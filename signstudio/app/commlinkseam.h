@@ -42,7 +42,7 @@ public:
     virtual void CloseSerial() = 0;
 
     // The card commands of the Operation and Setting menus, the search button,
-    // the send button and the preview. The window has already checked that
+    // and the send button. The window has already checked that
     // a card node is selected where the command needs one; the link shows
     // its own messages in status-bar panel 4 (TfrmMain::ShowTip).
     virtual void Search() = 0;
@@ -54,7 +54,6 @@ public:
     virtual void AdjustTime() = 0;
     virtual void CommParamConfig() = 0;
     virtual void SendTextProgram() = 0;
-    virtual void Preview() = 0;
 
 protected:
     TfrmMain *m_window = nullptr;
@@ -78,7 +77,6 @@ public:
     void AdjustTime() override { unavailable(); }
     void CommParamConfig() override { unavailable(); }
     void SendTextProgram() override { unavailable(); }
-    void Preview() override { unavailable(); }
 
 private:
     void unavailable();

@@ -14,6 +14,7 @@
 #include "signstudio/lang/langdata.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/lang/langui.h"
+#include "signstudio/render/previewplayer.h"
 #include "signstudio/model/fodderkind.h"
 #include "signstudio/ui/bmplistpanel.h"
 #include "signstudio/ui/canvas.h"
@@ -284,8 +285,7 @@ void TfrmMain::createActions()
     addAction(QStringLiteral("actDelCard"), QStringLiteral("Del Current Card"));
     addAction(QStringLiteral("actNewCard"), QStringLiteral("New Card"));
     addAction(QStringLiteral("actPlayPreview"), QStringLiteral("Preview(&P)"));
-    // The preview player is not built yet: offered, disabled.
-    addAction(QStringLiteral("actPreview"), QStringLiteral("Preview"))->setEnabled(false);
+    addAction(QStringLiteral("actPreview"), QStringLiteral("Preview"));
     addAction(QStringLiteral("actAddPrg"), QStringLiteral("Add Page"));
     addAction(QStringLiteral("actDelPrg"), QStringLiteral("Del Page"));
     addAction(QStringLiteral("actAddRgn"), QStringLiteral("Add Area"));
@@ -676,7 +676,7 @@ void TfrmMain::connectCommands()
     on("actAdjTime", [this] { m_link->AdjustTime(); });
     on("actDelCard", [this] { deleteCard(); });
     on("actNewCard", [this] { newCard(); });
-    on("actPreview", [this] { m_link->Preview(); });
+    on("actPreview", [this] { OpenPreview(); });
     on("actCmmParaSet", [this] { m_link->CommParamConfig(); });
     on("actSimpleChn", [this] { SetLanguage(0); });
     on("actTraditionalChn", [this] { SetLanguage(1); });
@@ -1050,6 +1050,25 @@ void TfrmMain::EnableActions(ActionEnabling::State state, bool queueAllowed,
     for (const auto &[name, on] : items)
         Action(QLatin1String(name))->setEnabled(on);
     Action(QStringLiteral("actSendPrg"))->setEnabled(RemoteTextSenderBuilt && a.SendTextProgram);
+}
+
+void TfrmMain::OpenPreview()
+{
+    const TSelection selection = m_objects->Selection();
+    const bool selected = selection.level != TSelection::None;
+    const QString refusal = TPreviewPlayer::OpeningRefusal(m_project, selected, selection.cardName);
+    if (!refusal.isEmpty()) {
+        ShowTip(LangText(TextKind::Messages, refusal));
+        return;
+    }
+    if (m_preview)
+        m_preview->close();
+    auto *preview = new TfrmPerview(m_project, selection.cardName, m_project.ScreenSizeOf(selection.cardName), this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->SetTip([this](const QString &text) { ShowTip(text); });
+    m_preview = preview;
+    preview->show();
 }
 
 void TfrmMain::SelectionChanged(const TSelection &selection)

@@ -10,6 +10,7 @@
 #include "signstudio/model/modelui.h"
 #include "signstudio/model/playbillfiles.h"
 #include "signstudio/model/project.h"
+#include "signstudio/tools/frmperview.h"
 
 #include <QHash>
 #include <QLabel>
@@ -96,6 +97,10 @@ public:
     void ShowLinkEvent(const LinkEvent &event);
     // Status-bar panel 4: tips and warnings of all commands.
     void ShowTip(const QString &text) { SetStatusText(4, text); }
+    // actPreview: the preview window of the selected node's card, or the
+    // reason why not in status panel 4.
+    void OpenPreview();
+    TfrmPerview *PreviewWindow() const { return m_preview; }
 
     // --- operations of the main window ---
     // Selects and applies a language (0, 1, 2) and checks its menu item.
@@ -203,6 +208,7 @@ private:
     TProject m_project;
     TPlaybillFiles m_files;
     TSelection m_selection;
+    QPointer<TfrmPerview> m_preview;
     QString m_currentScreenPanel = QStringLiteral("pnScreenMain");
 
     QHash<QString, QAction *> m_actions;

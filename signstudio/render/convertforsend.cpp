@@ -3,13 +3,12 @@
 #include "signstudio/lang/langtext.h"
 #include "signstudio/render/contentframes.h"
 #include "signstudio/render/packpixels.h"
+#include "signstudio/render/pictureframes.h"
 #include "signstudio/render/textlayout.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -26,41 +25,6 @@ ConvertResult fail(TFodder &m, const QString &error, const QString &file = QStri
     return r;
 }
 
-// Hands every frame of a picture (first frame only) or animation (all
-// frames, in time order) to take, at most maxFrames of them; false with the
-// reader's error when no frame can be read. count says how many were
-// there, up to maxFrames + 1 (one more than allowed: too many).
-bool readFrames(const QString &fileName, bool allFrames, int maxFrames,
-                const std::function<void(const QImage &)> &take, int *count, QString *error)
-{
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    *count = 0;
-    // A file that says how many frames it has is refused before any is read.
-    if (allFrames && reader.imageCount() > maxFrames) {
-        *count = maxFrames + 1;
-        return true;
-    }
-    while (true) {
-        const QImage frame = reader.read();
-        if (frame.isNull())
-            break;
-        if (*count == maxFrames) {
-            ++*count;
-            break;
-        }
-        take(frame);
-        ++*count;
-        if (!allFrames || !reader.supportsAnimation())
-            break;
-    }
-    if (*count == 0) {
-        *error = reader.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Pages of W x H pixels that fit in one material's packets.
 int maxPagesFor(int W, int H, int planes)
 {
@@ -74,6 +38,57 @@ QString ConvertStatusText(const QString &cardName)
 {
     return QLatin1Char('[') + cardName + QLatin1Char(']')
            + LangText(TextKind::Messages, QStringLiteral("tip_transform_send_content"));
+}
+
+ConvertResult MaterialPages(const TFodder &m, int W, int H, int maxFrames,
+                            const std::function<void(const QImage &)> &take)
+{
+    auto failed = [](const QString &error, const QString &file = QString()) {
+        return ConvertResult{false, error, file};
+    };
+    if (W < 1 || H < 1)
+        return failed(QStringLiteral("region has no pixels"));
+    switch (m.Kind) {
+    case 0:
+    case 1: {
+        const LayoutChoice choice = ChooseLayout(m.Kind, m.DisplayMode, m.StayTime);
+        bool overflow = false;
+        const int pages = LayoutRichText(m.Content, choice.MultiLine, choice.RichKind, false, m.YAxisPos,
+                                         m.VerAlign, m.RowSpan, H, W,
+                                         [&](int, const QImage &page) { take(page); }, &overflow);
+        if (overflow)
+            return failed(QStringLiteral("text needs more than %1 pages").arg(MaxLayoutPages));
+        if (pages == 0)
+            return failed(QStringLiteral("empty text"));
+        break;
+    }
+    case 2:
+    case 3: {
+        if (m.PictureFiles.isEmpty())
+            return failed(QStringLiteral("no pictures"));
+        for (const TFileInfo &f : m.PictureFiles) {
+            int count = 0;
+            QString error;
+            if (!ReadPictureFrames(f.FileName, false, 1, take, &count, &error))
+                return failed(QStringLiteral("cannot read picture: %1").arg(error), f.FileName);
+        }
+        break;
+    }
+    case 11: {
+        if (!QFileInfo(m.Content).isFile())
+            return failed(QStringLiteral("animation file not found"), m.Content);
+        int count = 0;
+        QString error;
+        if (!ReadPictureFrames(m.Content, true, maxFrames, take, &count, &error))
+            return failed(QStringLiteral("animation has no frames: %1").arg(error), m.Content);
+        if (count > maxFrames)
+            return failed(QStringLiteral("animation has too many frames"), m.Content);
+        break;
+    }
+    default:
+        break;
+    }
+    return ConvertResult{true, QString(), QString()};
 }
 
 int MaxAnimationFrames(int W, int H, int colourCode)
@@ -97,57 +112,22 @@ ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
 
     QByteArray data;
     int pages = 0;
-    auto addPage = [&](const QImage &page) {
-        data.append(PackPixels(FitToRegion(page, W, H), planes));
-        ++pages;
-    };
-
-    switch (m.Kind) {
-    case 0:
-    case 1: {
-        const LayoutChoice choice = ChooseLayout(m.Kind, m.DisplayMode, m.StayTime);
-        bool overflow = false;
-        LayoutRichText(m.Content, choice.MultiLine, choice.RichKind, false, m.YAxisPos, m.VerAlign,
-                       m.RowSpan, H, W, [&](int, const QImage &page) { addPage(page); }, &overflow);
-        if (overflow)
-            return fail(m, QStringLiteral("text needs more than %1 pages").arg(MaxLayoutPages));
-        if (pages == 0)
-            return fail(m, QStringLiteral("empty text"));
-        break;
-    }
-    case 2:
-    case 3: {
-        if (m.PictureFiles.isEmpty())
-            return fail(m, QStringLiteral("no pictures"));
+    if (m.Kind == 2 || m.Kind == 3) {
         if (m.PictureFiles.size() > maxPagesFor(W, H, planes))
             return fail(m, QStringLiteral("too much picture data for one material"));
-        for (const TFileInfo &f : m.PictureFiles) {
-            int count = 0;
-            QString error;
-            if (!readFrames(f.FileName, false, 1, addPage, &count, &error))
-                return fail(m, QStringLiteral("cannot read picture: %1").arg(error), f.FileName);
-        }
-        break;
-    }
-    case 11: {
-        if (!QFileInfo(m.Content).isFile())
-            return fail(m, QStringLiteral("animation file not found"), m.Content);
-        int count = 0;
-        QString error;
-        const int maxFrames = MaxAnimationFrames(W, H, colourCode);
-        if (!readFrames(m.Content, true, maxFrames, addPage, &count, &error))
-            return fail(m, QStringLiteral("animation has no frames: %1").arg(error), m.Content);
-        if (count > maxFrames)
-            return fail(m, QStringLiteral("animation has too many frames"), m.Content);
-        break;
-    }
-    default:
+    } else if (!pageKind) {
         if (t == '7')
             m.DataPacketCount = InnerTextPacketCount(m.Content);
         if (m.DataPacketCount > kMaxPackets)
             return fail(m, QStringLiteral("inner-code text too long"));
         return ConvertResult{true, QString(), QString()};
     }
+    const ConvertResult made = MaterialPages(m, W, H, MaxAnimationFrames(W, H, colourCode), [&](const QImage &page) {
+        data.append(PackPixels(FitToRegion(page, W, H), planes));
+        ++pages;
+    });
+    if (!made.Ok)
+        return fail(m, made.Error, made.FileName);
 
     const int packets = PicturePacketCount(data.size());
     if (packets > kMaxPackets || pages > kMaxPackets)

@@ -54,7 +54,6 @@ public:
     void AdjustTime() override { calls << "AdjustTime"; }
     void CommParamConfig() override { calls << "CommParamConfig"; }
     void SendTextProgram() override { calls << "SendTextProgram"; }
-    void Preview() override { calls << "Preview"; }
 };
 
 TAdapterInfo adapter(int id, const QString &ip)
@@ -665,10 +664,49 @@ void TestMainWindow::cardCommandsReachTheLink()
     for (const char *name : {"actSearch", "actSend", "actStopPlay", "actBeginPlay", "actAdjTime", "actCmmParaSet"})
         w->Action(name)->trigger();
     QCOMPARE(fx.link.calls, (QStringList{"Search", "Send", "StopPlay", "BeginPlay", "AdjustTime", "CommParamConfig"}));
-    // Not built yet: offered disabled, never answered with a message.
-    QVERIFY(!w->Action("actPreview")->isEnabled());
+    QVERIFY(w->Action("actPreview")->isEnabled());
     w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
     QVERIFY(!w->Action("actSendPrg")->isEnabled());
+}
+
+void TestMainWindow::previewOpening()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n[CardsInfo]\r\nHall=256,128,,1_2_3_4_5_6_7_8,,,\r\n");
+    auto w = fx.start();
+    tree(*w)->setCurrentItem(nullptr);
+    w->ObjectViews()->SelectNode(nullptr);
+    w->Action("actPreview")->trigger();
+    QCOMPARE(w->StatusText(4), QStringLiteral("Please select control card to preview!"));
+    QVERIFY(!w->PreviewWindow());
+
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    w->Action("actPreview")->trigger();
+    QCOMPARE(w->StatusText(4), QStringLiteral("Preview content is empty, please add!"));
+    w->Action("actAddPrg")->trigger();
+    w->Action("actAddRgn")->trigger();
+    w->SetStatusText(4, QString());
+    w->Action("actPreview")->trigger();
+    QCOMPARE(w->StatusText(4), QStringLiteral("Preview content is empty, please add!"));
+    QVERIFY(!w->PreviewWindow());
+
+    w->Action("actDateTime")->trigger();
+    w->SetStatusText(4, QString());
+    w->Action("actPreview")->trigger();
+    QCOMPARE(w->StatusText(4), QString());
+    TfrmPerview *preview = w->PreviewWindow();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Program Preview"));
+    QCOMPARE(preview->size(), QSize(256, 178));
+    QCOMPARE(preview->Player().CardName(), QStringLiteral("Hall"));
+    // Playing converts the materials; the main window says so.
+    preview->tBtnPlayClick();
+    QCOMPARE(w->StatusText(4), QStringLiteral("Preview content is being transformed, please wait ..."));
+    QCOMPARE(preview->Player().RegionCount(), 1);
+    preview->tBtnExitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->PreviewWindow(), 5000); // closed and gone
 }
 
 void TestMainWindow::searchButtonAndItsSwitch()

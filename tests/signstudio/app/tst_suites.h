@@ -77,6 +77,7 @@ private slots:
     void enablingFollowsSelection();
     void outsidePrograms();
     void cardCommandsReachTheLink();
+    void previewOpening();
     void startupLanguage_data();
     void startupLanguage();
     void deletedCardLeavesTheSettings_data();

@@ -33,14 +33,6 @@ void setFiles(TFodder &m, const QStringList &names)
         m.PictureFiles.append(TFileInfo{i + 1, names.at(i)});
 }
 
-QString savedPicture(const QTemporaryDir &dir, const QString &name, const QImage &image)
-{
-    const QString path = dir.filePath(name);
-    const bool ok = image.save(path);
-    Q_ASSERT(ok);
-    return path;
-}
-
 } // namespace
 
 void TestConvertForSend::init()
@@ -88,7 +80,7 @@ void TestConvertForSend::picturesFitted()
     QImage red(100, 10, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     TFodder m = ofKind(2, '8');
-    setFiles(m, {savedPicture(dir, "white.png", white), savedPicture(dir, "red.bmp", red)});
+    setFiles(m, {RenderTest::SavedPicture(dir, "white.png", white), RenderTest::SavedPicture(dir, "red.bmp", red)});
     const ConvertResult r = ConvertForSend(m, 64, 2, 58);
     QVERIFY2(r.Ok, qPrintable(r.Error));
     QCOMPARE(m.PageCount, 2);

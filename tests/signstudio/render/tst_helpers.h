@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace RenderTest {
 
@@ -41,6 +42,15 @@ inline QString Run(const QString &text, int line, int size = 12, const QString &
     return colour + QLatin1Char('^') + face + QLatin1Char('^') + QString::number(size)
            + QStringLiteral("^0^0^0^0^") + QString::number(align) + QLatin1Char('^')
            + QString::number(line) + QLatin1Char('^') + t;
+}
+
+// Saves the picture in the folder under that name; returns the path.
+inline QString SavedPicture(const QTemporaryDir &dir, const QString &name, const QImage &image)
+{
+    const QString path = dir.filePath(name);
+    const bool ok = image.save(path);
+    Q_ASSERT(ok);
+    return path;
 }
 
 } // namespace RenderTest
