@@ -160,6 +160,8 @@ TfrmSendContent::TfrmSendContent(TProject &project, QWidget *parent) : QDialog(p
     combo(cbFontStyle, "cbFontStyle");
     combo(cbFontSize, "cbFontSize");
     combo(cbFontColor, "cbFontColor");
+    cbFontStyle->setEditable(true);
+    cbFontStyle->setInsertPolicy(QComboBox::NoInsert);
     itemGrid->addWidget(Caption(gbMaterial, "gbMaterialName"), 0, 0);
     itemGrid->addWidget(edtFodderName, 0, 1);
     itemGrid->addWidget(Caption(gbMaterial, "gbPlayTimes"), 0, 2);
@@ -289,8 +291,13 @@ void TfrmSendContent::FillLists()
     for (const RemoteColour &c : RemoteColours())
         colours << LangText(TextKind::OptionLists, QLatin1String(c.LangKey));
     refill(cbFontColor, colours);
-    refill(cbFontStyle, LangList(TextKind::OptionLists, 0));
-    cbFontStyle->setEditable(false);
+    {
+        // The font list shows any font name the editor's text has.
+        const QString text = cbFontStyle->currentText();
+        cbFontStyle->clear();
+        cbFontStyle->addItems(LangList(TextKind::OptionLists, 0));
+        cbFontStyle->setCurrentText(text);
+    }
 }
 
 // ---------------------------------------------------------------- rows
@@ -618,7 +625,10 @@ void TfrmSendContent::rEditMediaSelectionChange()
     const QStringList families = format.fontFamilies().toStringList();
     const QString family = families.isEmpty() ? rEditMedia->document()->defaultFont().family() : families.first();
     const int style = cbFontStyle->findText(family);
-    cbFontStyle->setCurrentIndex(style);
+    if (style >= 0)
+        cbFontStyle->setCurrentIndex(style);
+    else
+        cbFontStyle->setCurrentText(family);
     const qreal points = format.fontPointSize() > 0 ? format.fontPointSize()
                                                     : rEditMedia->document()->defaultFont().pointSizeF();
     cbFontSize->setCurrentIndex(RemoteSizePosition(qRound(points)));
