@@ -241,6 +241,7 @@ TfrmSendContent::TfrmSendContent(TProject &project, QWidget *parent) : QDialog(p
     };
     ShowMessage = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     FillLists();
+    ResetItemFields(false);
     resize(980, 560);
 }
 
