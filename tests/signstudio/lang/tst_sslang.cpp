@@ -200,9 +200,9 @@ void TestSignStudioLang::sameSequenceInAllLanguages()
     TSimpleChinese sc;
     TTraditionalChinese tc;
     TEnglish en;
-    QCOMPARE(sc.RowCount(), 619);
-    QCOMPARE(tc.RowCount(), 619);
-    QCOMPARE(en.RowCount(), 619);
+    QCOMPARE(sc.RowCount(), 621);
+    QCOMPARE(tc.RowCount(), 621);
+    QCOMPARE(en.RowCount(), 621);
     for (int k = 0; k < TLanguage::KindCount; ++k) {
         const auto &a = sc.Rows(k);
         const auto &b = tc.Rows(k);
