@@ -1,6 +1,7 @@
 #include "signstudio/model/remoteprogramfile.h"
 
 #include "common/base/codepage.h"
+#include "signstudio/model/remotetext.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -58,6 +59,15 @@ ReadResult Read(QIODevice &in, const QString &everyDayText, const QDateTime &now
                     r.ErrorField = f.at(4 + k);
                     return r;
                 }
+            }
+            // The point size of every run is a number too.
+            const DecodedRuns runs = DecodeRuns(f.at(10));
+            if (!runs.ok()) {
+                r.Pages.clear();
+                r.Items.clear();
+                r.ErrorLine = lineNo;
+                r.ErrorField = runs.Error;
+                return r;
             }
             auto item = std::make_unique<TFodder>();
             item->FodderName = f.at(0);

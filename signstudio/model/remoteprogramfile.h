@@ -24,7 +24,8 @@ struct ReadResult
 {
     std::vector<std::unique_ptr<TProgram>> Pages;
     std::vector<std::unique_ptr<TFodder>> Items;
-    // A field that should be a number and is not: the file is refused.
+    // A field that should be a number and is not (a number field, a type
+    // code outside 1..6, a run's point size): the file is refused.
     int ErrorLine = 0;            // 1-based
     QString ErrorField;
     bool ok() const { return ErrorLine == 0; }

@@ -248,6 +248,7 @@ void TestRemoteText::badNumberRefusesFile_data()
     QTest::newRow("kind") << "x,071210141512,1,2,k,1,1,1,0,6,Red^宋体^12^a" << "k";
     QTest::newRow("stay time empty") << "x,071210141512,1,2,-1,1,1,1,,6,Red^宋体^12^a" << "";
     QTest::newRow("type code outside 1..6") << "x,071210141512,1,2,-1,1,1,1,0,48,Red^宋体^12^a" << "48";
+    QTest::newRow("run size") << "x,071210141512,1,2,-1,1,1,1,0,6,Red^宋体^12^a>Green^黑体^large^b" << "large";
 }
 
 void TestRemoteText::badNumberRefusesFile()
