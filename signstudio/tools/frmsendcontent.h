@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class QTextCharFormat;
 class QTextEdit;
 class QTimeEdit;
 class QToolButton;
@@ -110,7 +111,7 @@ private:
     void AddPageRow(const QString &uid, const QString &name, const QString &start, const QString &end);
     void AddItemRow(const QString &uid, const QString &name, const QString &content);
     void Renumber(QTableWidget *view);
-    void ApplyToEditor(const std::function<void(class QTextCharFormat &)> &change);
+    void ApplyToEditor(const std::function<void(QTextCharFormat &)> &change);
     QString RowUid(QTableWidget *view) const;
 
     TProject &m_project;
