@@ -130,6 +130,7 @@ private slots:
     void remoteTextOverTcp();
     void remoteTextRefusals();
     void remoteTextOnBusSlicesTagged();
+    void remotePagesDoNotCountAsFirstPage();
 };
 
 namespace {
@@ -973,4 +974,17 @@ void TestSend::sendDelayPressedTwiceAddsTwice()
     QCOMPARE(rig.Send.tAutoSend.interval(), 70);
     QCOMPARE(rig.Send.tReSend.interval(), 5060);
     QCOMPARE(rig.Send.tSendStutas.interval(), 5060);
+}
+
+// A remote text page made before the card's pages does not take the place
+// of the project's first page in the card's program text.
+void TestSend::remotePagesDoNotCountAsFirstPage()
+{
+    TProject project;
+    project.AddRemotePage(QStringLiteral("R"), QStringLiteral("08:00"), QStringLiteral("12:00"));
+    PlaybillBuilder make{project};
+    make.AddCard(QStringLiteral("C1"), 2);
+    TProgram *page = make.AddPage(QStringLiteral("C1"), QStringLiteral("100000001"));
+    make.AddTime(make.AddRegion(page, QStringLiteral("200000001"), 16, 0, 64, 16), QStringLiteral("300000001"));
+    QVERIFY(PlanProgram(project, QStringLiteral("C1")).Text.startsWith(QStringLiteral("100000001,08:00-18:00.300000001")));
 }
