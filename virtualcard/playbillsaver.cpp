@@ -47,6 +47,46 @@ bool PlainName(const QString &uid)
 
 namespace PlaybillSaver {
 
+// The remote text program: its pages with their time windows and items in
+// order, each with its card text and the text it shows.
+QJsonObject RemoteSummary(const ReceivedPlaybill &r)
+{
+    QJsonArray pages;
+    int index = 0;
+    for (const ProgramPage &page : r.Program.Pages) {
+        QJsonObject jp;
+        jp.insert(QStringLiteral("pageUid"), page.PageUID);
+        jp.insert(QStringLiteral("startTime"), page.Schedule.StartTime);
+        jp.insert(QStringLiteral("endTime"), page.Schedule.EndTime);
+        QJsonArray items;
+        for (int k = 0; k < page.Materials.size() && index < r.Materials.size(); ++k, ++index) {
+            const ReceivedMaterial &m = r.Materials.at(index);
+            QJsonObject ji;
+            ji.insert(QStringLiteral("fodderUid"), m.Entry.FodderUID);
+            ji.insert(QStringLiteral("playTimes"), m.Entry.PlayTimes);
+            ji.insert(QStringLiteral("fixedText"), m.Entry.FixedText);
+            ji.insert(QStringLiteral("received"), m.IsComplete());
+            ji.insert(QStringLiteral("displayMode"), m.DisplayMode);
+            ji.insert(QStringLiteral("displaySpeed"), m.DisplaySpeed);
+            ji.insert(QStringLiteral("stayTime"), m.StayTime);
+            ji.insert(QStringLiteral("cardText"), m.Text);
+            ji.insert(QStringLiteral("text"), MaterialParams::PlainRemoteText(m.Text, nullptr));
+            items.append(ji);
+        }
+        jp.insert(QStringLiteral("items"), items);
+        pages.append(jp);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("link"), r.Link);
+    root.insert(QStringLiteral("started"), r.Started.toString(Qt::ISODateWithMs));
+    root.insert(QStringLiteral("finished"), r.Finished.toString(Qt::ISODateWithMs));
+    root.insert(QStringLiteral("complete"), r.IsComplete());
+    root.insert(QStringLiteral("resendRequests"), r.ResendRequests);
+    root.insert(QStringLiteral("programList"), QString::fromLatin1(r.ProgramPayload));
+    root.insert(QStringLiteral("pages"), pages);
+    return root;
+}
+
 QJsonObject Summary(const ReceivedPlaybill &p, const CardProfile &profile)
 {
     QJsonObject card;
@@ -131,6 +171,8 @@ QJsonObject Summary(const ReceivedPlaybill &p, const CardProfile &profile)
     root.insert(QStringLiteral("transfer"), transfer);
     root.insert(QStringLiteral("programText"), QString::fromLatin1(p.ProgramPayload.toHex(' ')));
     root.insert(QStringLiteral("pages"), pages);
+    if (p.RemoteText)
+        root.insert(QStringLiteral("remoteText"), RemoteSummary(*p.RemoteText));
     return root;
 }
 

@@ -21,8 +21,48 @@ bool Before(QPair<int, int> a, int material, int packet)
 
 } // namespace
 
+namespace {
+
+bool IsRemoteList(const ProgramTextResult &program)
+{
+    if (!program.ok() || program.MaterialCount() == 0)
+        return false;
+    for (const ProgramPage &page : program.Pages)
+        for (const ProgramMaterial &entry : page.Materials)
+            if (!entry.RemoteItem)
+                return false;
+    return true;
+}
+
+} // namespace
+
 ReceiverReply ProgramReceiver::OnProgramData(const QByteArray &programText)
 {
+    const ProgramTextResult parsed = ProgramText::Parse(programText);
+    if (IsRemoteList(parsed)) {
+        m_remote = ReceivedPlaybill();
+        m_remote.Link = m_link;
+        m_remote.ProgramPayload = programText;
+        m_remote.Started = QDateTime::currentDateTime();
+        m_remote.Program = parsed;
+        m_remoteActive = true;
+        m_remoteDropDone = false;
+        m_remoteRequest = {0, 0};
+        for (const ProgramPage &page : parsed.Pages)
+            for (const ProgramMaterial &entry : page.Materials) {
+                ReceivedMaterial m;
+                m.Entry = entry;
+                m.RemoteText = true;
+                m_remote.Materials.append(m);
+            }
+        if (m_faults && m_faults->SilentAfterProgram)
+            return Reply(ReceiverReply::None, QStringLiteral("program list: staying silent (fault)"));
+        ReceiverReply r = Reply(ReceiverReply::Confirm, QStringLiteral("remote text program list with %1 pages and %2 items")
+                                                            .arg(parsed.Pages.size())
+                                                            .arg(m_remote.Materials.size()));
+        r.Remote = true;
+        return r;
+    }
     m_playbill = ReceivedPlaybill();
     m_playbill.Link = m_link;
     m_playbill.ProgramPayload = programText;
@@ -75,6 +115,11 @@ ReceiverReply ProgramReceiver::OnProgramData(const QByteArray &programText)
 
 ReceiverReply ProgramReceiver::OnContentFrame(const QByteArray &frame)
 {
+    {
+        const ContentFrame c = ContentFrame::Parse(frame);
+        if (c.ok() && c.RemoteText && m_remoteActive)
+            return OnRemoteItem(c);
+    }
     if (!m_active)
         return Reply(ReceiverReply::Exception, QStringLiteral("content item without a program"));
     if (m_faults && m_faults->LoseContentFrames > 0) {
@@ -199,4 +244,68 @@ ReceiverReply ProgramReceiver::OnContentFrame(const QByteArray &frame)
                      missing.first, missing.second);
     }
     return Reply(ReceiverReply::None, {});
+}
+
+// Items of a remote text program, found by identifier. A gap is asked for
+// once an item behind it (or a page's last item) has arrived; the program is
+// confirmed once every item is there.
+ReceiverReply ProgramReceiver::OnRemoteItem(const ContentFrame &c)
+{
+    ReceiverReply r;
+    r.Remote = true;
+    if (m_faults && m_faults->LoseContentFrames > 0) {
+        --m_faults->LoseContentFrames;
+        r.Note = QStringLiteral("remote text item lost (fault)");
+        return r;
+    }
+    ++m_remote.ContentFrames;
+    int index = -1;
+    for (int i = 0; i < m_remote.Materials.size(); ++i)
+        if (m_remote.Materials.at(i).Entry.FodderUID == c.FodderUID) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        r = Reply(ReceiverReply::Exception, QStringLiteral("remote text item %1 is not in the program list").arg(c.FodderUID));
+        r.Remote = true;
+        return r;
+    }
+    const int itemNo = index + 1;
+    if (m_faults && !m_remoteDropDone && m_faults->DropMaterialNo == itemNo) {
+        m_remoteDropDone = true;
+        r.Note = QStringLiteral("remote text item %1 dropped (fault)").arg(itemNo);
+        return r;
+    }
+    ReceivedMaterial &m = m_remote.Materials[index];
+    if (m.HeaderSeen)
+        ++m_remote.DuplicatePackets;
+    m.HeaderSeen = true;
+    m.DisplayMode = c.DisplayMode;
+    m.DisplaySpeed = c.DisplaySpeed;
+    m.StayTime = c.StayTime;
+    m.DataPacketCount = 1;
+    m.Packets.insert(1, c.Body);
+    m.Finish();
+    const QPair<int, int> missing = m_remote.FirstMissing();
+    if (missing.first == 0) {
+        r = Reply(ReceiverReply::Confirm, QStringLiteral("remote text program complete"));
+        r.Remote = true;
+        r.Finished = true;
+        if (!m_remote.Finished.isValid()) {
+            m_remote.Finished = QDateTime::currentDateTime();
+            r.NewlyFinished = true;
+        }
+        return r;
+    }
+    if ((missing.first < itemNo && missing != m_remoteRequest) || c.EndMark) {
+        if (missing.first > itemNo)
+            return r; // the rest of the program is still to come
+        m_remoteRequest = missing;
+        ++m_remote.ResendRequests;
+        r = Reply(ReceiverReply::Resend, QStringLiteral("remote text item %1 missing").arg(missing.first), missing.first, 1);
+        r.Remote = true;
+        return r;
+    }
+    r.Note = QStringLiteral("remote text item %1").arg(itemNo);
+    return r;
 }

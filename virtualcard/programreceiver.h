@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QPair>
 
+struct ContentFrame;
+
 // What the card answers to one frame of a send.
 struct ReceiverReply
 {
@@ -16,12 +18,16 @@ struct ReceiverReply
     int PacketNo = 0;       // Resend
     bool Finished = false;  // the playbill is complete (Confirm)
     bool NewlyFinished = false; // ... and was not before this frame
+    bool Remote = false;    // about the remote text program, not the playbill
     QString Note;           // why, for the log
 };
 
 // Receives one playbill: the program text, then the content items packet by
 // packet. It asks again for a packet whose CRC is wrong or that went missing,
 // confirms once everything is there and refuses what it cannot place.
+// A remote text program (a program list whose entries are all remote text
+// items, then one content item per item) is received beside the playbill,
+// which it leaves alone.
 class ProgramReceiver
 {
 public:
@@ -43,6 +49,8 @@ public:
 
     bool HasProgram() const { return m_active; }
     const ReceivedPlaybill &Playbill() const { return m_playbill; }
+    bool HasRemoteProgram() const { return m_remoteActive; }
+    const ReceivedPlaybill &RemoteProgram() const { return m_remote; }
 
 private:
     int m_width = 0;
@@ -54,5 +62,10 @@ private:
     int m_frameCount = 0;
     QPair<int, int> m_lastRequest{0, 0};
     ReceivedPlaybill m_playbill;
+    bool m_remoteActive = false;
+    bool m_remoteDropDone = false;
+    QPair<int, int> m_remoteRequest{0, 0};
+    ReceivedPlaybill m_remote;
+    ReceiverReply OnRemoteItem(const ContentFrame &c);
     QElapsedTimer m_clock;
 };

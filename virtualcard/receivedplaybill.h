@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 // One material of a received playbill, put together packet by packet.
 struct ReceivedMaterial
 {
@@ -57,6 +59,9 @@ struct ReceivedPlaybill
     int ResendRequests = 0;
     int DuplicatePackets = 0;
     QString Link;                   // "tcp", "serial", "rs485"
+    // The remote text program shown in the region of the remote text
+    // material (its Materials are the items in order).
+    std::shared_ptr<const ReceivedPlaybill> RemoteText;
 
     bool IsComplete() const;
     // (material number, packet number) of the first gap, {0, 0} when complete.

@@ -6,6 +6,13 @@
 #include <QFont>
 #include <QPainter>
 
+namespace {
+
+// The type code of the playbill material that shows the remote text program.
+constexpr int RemoteTextTypeCode = '0';
+
+} // namespace
+
 void ScreenPlayer::Clear()
 {
     m_playbill = ReceivedPlaybill();
@@ -130,12 +137,42 @@ QImage ScreenPlayer::Render(const QDateTime &cardTime, qint64 elapsedMs) const
     for (int r = 0; r < p.Regions.size(); ++r) {
         const QPair<int, int> at = MaterialAt(page, r, into);
         if (at.first >= 0)
-            Draw(screen, p.Regions.at(r), Step{at.first, at.second, 0}, cardTime);
+            Draw(screen, p.Regions.at(r), Step{at.first, at.second, 0}, cardTime, elapsedMs);
     }
     return screen;
 }
 
-void ScreenPlayer::Draw(QImage &screen, const Region &region, const Step &step, const QDateTime &cardTime) const
+int ScreenPlayer::RemoteItemAt(const QDateTime &cardTime, qint64 elapsedMs) const
+{
+    const ReceivedPlaybill *remote = m_playbill.RemoteText.get();
+    if (!remote)
+        return -1;
+    QList<QPair<int, qint64>> turns;
+    qint64 total = 0;
+    int index = 0;
+    for (const ProgramPage &page : remote->Program.Pages) {
+        const bool plays = page.Schedule.PlaysAt(cardTime);
+        for (int k = 0; k < page.Materials.size() && index < remote->Materials.size(); ++k, ++index) {
+            if (!plays)
+                continue;
+            const qint64 ms = StayMs(remote->Materials.at(index));
+            turns.append({index, ms});
+            total += ms;
+        }
+    }
+    if (turns.isEmpty() || total <= 0)
+        return -1;
+    qint64 at = qMax<qint64>(0, elapsedMs) % total;
+    for (const auto &turn : turns) {
+        if (at < turn.second)
+            return turn.first;
+        at -= turn.second;
+    }
+    return turns.last().first;
+}
+
+void ScreenPlayer::Draw(QImage &screen, const Region &region, const Step &step, const QDateTime &cardTime,
+                        qint64 elapsedMs) const
 {
     const ReceivedMaterial &m = m_playbill.Materials.at(step.Material);
     QPainter painter(&screen);
@@ -151,6 +188,11 @@ void ScreenPlayer::Draw(QImage &screen, const Region &region, const Step &step, 
     int size = 1;
     if (m.RemoteText) {
         text = MaterialParams::PlainRemoteText(m.Text, &colour);
+    } else if (m.TypeCode == RemoteTextTypeCode && m_playbill.RemoteText) {
+        const int item = RemoteItemAt(cardTime, elapsedMs);
+        if (item < 0)
+            return;
+        text = MaterialParams::PlainRemoteText(m_playbill.RemoteText->Materials.at(item).Text, &colour);
     } else if (ContentFrame::IsInnerCodeType(m.TypeCode)) {
         text = m.Text;
         colour = m.CharColor;

@@ -32,6 +32,10 @@ public:
     // `page` and the picture page within it, at `ms` into the page.
     QPair<int, int> MaterialAt(int page, int region, qint64 ms) const;
     int RegionCount(int page) const;
+    // Item (index into the remote text program) shown in the region of the
+    // remote text material: the items of the remote pages whose time window
+    // holds the card time take turns, each for its stay time; -1 for none.
+    int RemoteItemAt(const QDateTime &cardTime, qint64 elapsedMs) const;
 
 private:
     struct Step
@@ -54,7 +58,8 @@ private:
     };
 
     qint64 StayMs(const ReceivedMaterial &m) const;
-    void Draw(QImage &screen, const Region &region, const Step &step, const QDateTime &cardTime) const;
+    void Draw(QImage &screen, const Region &region, const Step &step, const QDateTime &cardTime,
+              qint64 elapsedMs) const;
 
     ReceivedPlaybill m_playbill;
     QList<Page> m_pages;

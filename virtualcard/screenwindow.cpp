@@ -55,6 +55,11 @@ QString ScreenWindow::StatusText() const
                      .arg(p.Program.Pages.size())
                      .arg(p.Materials.size())
                      .arg(p.Finished.toString(QStringLiteral("HH:mm:ss")));
+        if (p.RemoteText)
+            parts << QStringLiteral("remote text: %1 page(s), %2 item(s), received %3")
+                         .arg(p.RemoteText->Program.Pages.size())
+                         .arg(p.RemoteText->Materials.size())
+                         .arg(p.RemoteText->Finished.toString(QStringLiteral("HH:mm:ss")));
     } else {
         parts << QStringLiteral("no playbill yet");
     }

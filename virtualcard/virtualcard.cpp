@@ -344,11 +344,27 @@ void VirtualCard::AnswerReceiver(const ReceiverReply &reply, Link link)
     case ReceiverReply::None:
         break;
     }
-    if (reply.NewlyFinished) {
+    Completed(reply);
+}
+
+// A playbill or a remote text program is complete: the remote text program
+// is shown in the region of the playbill's remote text material and kept
+// with it (a new playbill keeps the last remote text program).
+void VirtualCard::Completed(const ReceiverReply &reply)
+{
+    if (!reply.NewlyFinished)
+        return;
+    const std::shared_ptr<const ReceivedPlaybill> remote = m_lastComplete.RemoteText;
+    if (reply.Remote) {
+        m_lastComplete.RemoteText = std::make_shared<const ReceivedPlaybill>(m_receiver.RemoteProgram());
+    } else {
         m_lastComplete = m_receiver.Playbill();
-        m_hasPlaybill = true;
-        emit PlaybillReceived();
+        m_lastComplete.RemoteText = remote;
     }
+    m_hasPlaybill = true;
+    if (reply.Remote)
+        emit RemoteTextReceived();
+    emit PlaybillReceived();
 }
 
 void VirtualCard::HandleFrame(const QByteArray &frame, Link link)
@@ -487,11 +503,7 @@ void VirtualCard::CloseBusProgram()
         BusAnswer(CardReplies::Confirm(), 0x55);
     else if (reply.Reply == ReceiverReply::Exception)
         BusAnswer(CardReplies::Exception(), 0x54);
-    if (reply.NewlyFinished) {
-        m_lastComplete = m_receiver.Playbill();
-        m_hasPlaybill = true;
-        emit PlaybillReceived();
-    }
+    Completed(reply);
 }
 
 void VirtualCard::HandleBusFrame(const QByteArray &frame, int sliceCount, const QByteArray &lastSlice)
@@ -547,11 +559,7 @@ void VirtualCard::HandleBusFrame(const QByteArray &frame, int sliceCount, const 
             BusAnswer(CardReplies::Confirm(), 0x54, 1);
             break;
         }
-        if (reply.NewlyFinished) {
-            m_lastComplete = m_receiver.Playbill();
-            m_hasPlaybill = true;
-            emit PlaybillReceived();
-        }
+        Completed(reply);
         return;
     }
     case 0x71:

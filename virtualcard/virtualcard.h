@@ -85,6 +85,8 @@ public:
     int PollTime() const { return m_pollTime; }
     const ReceivedPlaybill &Playbill() const { return m_receiver.Playbill(); }
     bool HasPlaybill() const { return m_hasPlaybill; }
+    // The last complete playbill; its RemoteText is the last complete remote
+    // text program.
     const ReceivedPlaybill &LastCompletePlaybill() const { return m_lastComplete; }
     int FramesReceived() const { return m_framesReceived; }
 
@@ -101,7 +103,8 @@ signals:
     void Connected();
     void Disconnected();
     void ProgramTextReceived();
-    void PlaybillReceived();                // a complete playbill arrived
+    void PlaybillReceived();                // a complete playbill (or remote text program) arrived
+    void RemoteTextReceived();              // a complete remote text program arrived
     void PlayStateChanged(bool playing);
     void ClockSet(const QDateTime &cardTime);
     void ParamsWritten();
@@ -116,6 +119,7 @@ private:
     void Emit(const QByteArray &frame, Link link); // one reply frame, through the faults
     void Write(const QByteArray &bytes, Link link);
     void AnswerReceiver(const ReceiverReply &reply, Link link);
+    void Completed(const ReceiverReply &reply);
     void BusAnswer(const QByteArray &frame, quint8 marker, int wantedSlice = -1);
     void HandleBusFrame(const QByteArray &frame, int sliceCount, const QByteArray &lastSlice);
     void CloseBusProgram();

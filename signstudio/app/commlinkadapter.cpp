@@ -63,6 +63,10 @@ void TCommLinkAdapter::Release()
         delete m_frmParamCfgSet;
         m_frmParamCfgSet = nullptr;
     }
+    if (m_frmSendContent) {
+        delete m_frmSendContent;
+        m_frmSendContent = nullptr;
+    }
     m_registration.reset();
     m_search.reset();
     m_discovery.reset();
@@ -95,6 +99,7 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     m_send->Dispatch.SetRegistration(m_registration.get());
     m_frmSearch = new TfrmSearch(*m_search, window);
     WireParamWindow();
+    WireRemoteTextWindow();
 
     SendProcedure *send = &m_send->Send;
     CardSearch *search = m_search.get();
@@ -298,9 +303,29 @@ void TCommLinkAdapter::Send()
         NotAvailable();
 }
 
+void TCommLinkAdapter::WireRemoteTextWindow()
+{
+    TfrmMain *window = m_window;
+    auto *frm = new TfrmSendContent(window->Project(), window);
+    m_frmSendContent = frm;
+    frm->Rs485Mode = [this] { return CommMode() == LinkRs485; };
+    frm->CurrentCardName = [this] { return SelectedCardName(); };
+    SendProcedure *send = &m_send->Send;
+    frm->SendProgram = [send](const QString &card, const RemoteProgramPlan &plan) { send->SendRemoteText(card, plan); };
+    frm->ShowMessage = [window](const QString &text) { window->ShowMessage(text); };
+}
+
 void TCommLinkAdapter::SendTextProgram()
 {
-    NotAvailable();
+    RunRemoteTextWindow();
+}
+
+QString TCommLinkAdapter::RunRemoteTextWindow()
+{
+    if (!m_window || !m_frmSendContent)
+        return QString();
+    m_window->Env().execDialog(m_frmSendContent);
+    return m_frmSendContent->ResultPath();
 }
 
 void TCommLinkAdapter::StopPlay()

@@ -5,6 +5,7 @@
 #include "signstudio/model/project.h"
 #include "signstudio/tools/frmparamcfgset.h"
 #include "signstudio/tools/frmsearch.h"
+#include "signstudio/tools/frmsendcontent.h"
 
 #include <QPointer>
 
@@ -59,6 +60,7 @@ public:
     void AdjustTime() override;
     void CommParamConfig() override;
     void SendTextProgram() override;
+    QString RunRemoteTextWindow() override;
 
     // LinkHost
     LinkKind CommMode() const override;
@@ -93,6 +95,7 @@ private:
     void NotAvailable();
     void OpenParamWindow(const CardOperations::ParamWindowRequest &request);
     void WireParamWindow();
+    void WireRemoteTextWindow();
 
     std::unique_ptr<CardLinks> m_links;
     std::unique_ptr<UploadConversation> m_conversation;
@@ -104,4 +107,5 @@ private:
     std::unique_ptr<SerialCardRegistration> m_registration;
     QPointer<TfrmSearch> m_frmSearch; // owned by the window
     QPointer<TfrmParamCfgSet> m_frmParamCfgSet; // owned by the window
+    QPointer<TfrmSendContent> m_frmSendContent; // owned by the window
 };

@@ -54,6 +54,9 @@ public:
     virtual void AdjustTime() = 0;
     virtual void CommParamConfig() = 0;
     virtual void SendTextProgram() = 0;
+    // Shows the remote text program window modally; the .tprg file last
+    // opened or saved in it, or empty.
+    virtual QString RunRemoteTextWindow() { return QString(); }
 
 protected:
     TfrmMain *m_window = nullptr;

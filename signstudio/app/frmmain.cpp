@@ -115,9 +115,6 @@ constexpr MaterialAction MaterialActions[] = {
 };
 
 const int PanelWidths[6] = {80, 120, 70, 190, 280, 400};
-// The remote text program sender is not built yet: Send Text Program stays
-// disabled instead of answering with a message.
-constexpr bool RemoteTextSenderBuilt = false;
 
 } // namespace
 
@@ -524,6 +521,18 @@ void TfrmMain::createObjectViews()
     m_objects = new TObjectController(m_project, tree, grid, canvas, bmpList, this);
     m_objects->SetModelUi(this);
     m_objects->SetDialogParent(this);
+    // The remote text material's editor is the remote text program window:
+    // the file it ends with becomes the material's one file.
+    connect(m_objects, &TObjectController::editorRequested, this, [this](TFodder *fodder) {
+        if (!fodder || fodder->Kind != fkRemoteText || !m_link)
+            return;
+        const QString path = m_link->RunRemoteTextWindow();
+        if (path.isEmpty() || m_project.IndexOfFodder(fodder) < 0)
+            return;
+        TFodder edited = *fodder;
+        edited.SetFileNames({path});
+        m_project.UpdateFodder(fodder, edited);
+    });
     m_objects->Rows().CommInfo = [this] {
         TCommInfo c;
         c.commMode = TAppSettings::CommModeLabel(m_settings.CommMode);
@@ -1031,7 +1040,6 @@ void TfrmMain::EnablePopup(ActionEnabling::Selection selection, bool treeEmpty)
     };
     for (const auto &[name, on] : items)
         m_popupItems.value(QLatin1String(name))->setEnabled(on);
-    m_popupItems.value(QStringLiteral("actSendPrg"))->setEnabled(RemoteTextSenderBuilt && p.SendTextProgram);
 }
 
 void TfrmMain::EnableActions(ActionEnabling::State state, bool queueAllowed,
@@ -1049,7 +1057,6 @@ void TfrmMain::EnableActions(ActionEnabling::State state, bool queueAllowed,
     };
     for (const auto &[name, on] : items)
         Action(QLatin1String(name))->setEnabled(on);
-    Action(QStringLiteral("actSendPrg"))->setEnabled(RemoteTextSenderBuilt && a.SendTextProgram);
 }
 
 void TfrmMain::OpenPreview()

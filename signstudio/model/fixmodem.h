@@ -19,8 +19,8 @@ enum TCardImage { ciOffline = 1, ciOnline = 2, ciSent = 3 };
 
 // Phases of a send to a card (SendPhase): a remote text program written,
 // the program frame or its slices written, content items on the bus,
-// content items on a plain serial line or TCP.
-enum TSendPhase { spNone = -1, spRemoteText = 0, spProgram = 1, spBusContent = 2, spContent = 3, spContentLast = 4 };
+// content items on a plain serial line or TCP, remote text items.
+enum TSendPhase { spNone = -1, spRemoteText = 0, spProgram = 1, spBusContent = 2, spContent = 3, spRemoteItems = 4 };
 
 // Capability flag indexes (what the add-material actions need).
 enum TCapability {

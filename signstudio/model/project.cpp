@@ -843,3 +843,99 @@ void TProject::AdoptPlaybill(const QString &cardName, std::vector<std::unique_pt
     if (m_observer)
         m_observer->CardLoaded(cardName);
 }
+
+// ---------------------------------------------------------------- remote text program
+
+QList<TProgram *> TProject::RemotePages() const
+{
+    QList<TProgram *> list;
+    for (const auto &p : Pages)
+        if (p->RemotePage)
+            list.append(p.get());
+    return list;
+}
+
+QList<TFodder *> TProject::RemoteItems() const
+{
+    QList<TFodder *> list;
+    for (const auto &f : Fodders)
+        if (IsRemoteItem(f.get()))
+            list.append(f.get());
+    return list;
+}
+
+QList<TFodder *> TProject::RemoteItemsOfPage(const QString &pageUid) const
+{
+    QList<TFodder *> list;
+    for (TFodder *f : RemoteItems())
+        if (f->TextPageUID == pageUid)
+            list.append(f);
+    return list;
+}
+
+TProgram *TProject::FindRemotePage(const QString &pageUid) const
+{
+    for (TProgram *p : RemotePages())
+        if (p->PageUID == pageUid)
+            return p;
+    return nullptr;
+}
+
+TFodder *TProject::FindRemoteItem(const QString &fodderUid) const
+{
+    for (TFodder *f : RemoteItems())
+        if (f->FodderUID == fodderUid)
+            return f;
+    return nullptr;
+}
+
+TProgram *TProject::AddRemotePage(const QString &name, const QString &startTime, const QString &endTime)
+{
+    auto page = std::make_unique<TProgram>();
+    page->PageName = name;
+    page->PageUID = NewObjectUID();
+    page->StartTime = startTime;
+    page->EndTime = endTime;
+    page->WeekDays = Text(QStringLiteral("cycle_everyday"));
+    page->RemotePage = 1;
+    page->DateMode = dmAfterDate;
+    TProgram *added = page.get();
+    Pages.push_back(std::move(page));
+    return added;
+}
+
+TFodder *TProject::AddRemoteItem(const TFodder &item)
+{
+    auto fodder = std::make_unique<TFodder>(item);
+    TFodder *added = fodder.get();
+    Fodders.push_back(std::move(fodder));
+    return added;
+}
+
+void TProject::RemoveRemotePage(TProgram *page)
+{
+    if (!page || !page->RemotePage || IndexOfPage(page) < 0)
+        return;
+    for (TFodder *item : RemoteItemsOfPage(page->PageUID))
+        eraseObject(Fodders, item);
+    eraseObject(Pages, page);
+}
+
+void TProject::RemoveRemoteItem(TFodder *item)
+{
+    if (item && IsRemoteItem(item) && IndexOfFodder(item) >= 0)
+        eraseObject(Fodders, item);
+}
+
+void TProject::ReplaceRemoteProgram(std::vector<std::unique_ptr<TProgram>> pages,
+                                    std::vector<std::unique_ptr<TFodder>> items)
+{
+    std::erase_if(Fodders, [](const std::unique_ptr<TFodder> &f) { return IsRemoteItem(f.get()); });
+    std::erase_if(Pages, [](const std::unique_ptr<TProgram> &p) { return p->RemotePage != 0; });
+    for (auto &p : pages) {
+        p->RemotePage = 1;
+        Pages.push_back(std::move(p));
+    }
+    for (auto &f : items)
+        Fodders.push_back(std::move(f));
+}

@@ -202,6 +202,26 @@ public:
 
     // A fresh identifier not used by any page, region or material.
     QString NewObjectUID() const;
+
+    // --- the remote text program: pages with RemotePage set and items with
+    // a type code below 16; they belong to no card and have no tree nodes ---
+    static bool IsRemoteItem(const TFodder *fodder) { return fodder->TypeCode < 16 && fodder->CardName.isEmpty(); }
+    QList<TProgram *> RemotePages() const;
+    QList<TFodder *> RemoteItems() const;
+    // The page's items in list order.
+    QList<TFodder *> RemoteItemsOfPage(const QString &pageUid) const;
+    TProgram *FindRemotePage(const QString &pageUid) const;
+    TFodder *FindRemoteItem(const QString &fodderUid) const;
+    // A new page (new identifier, every-day schedule) at the end of the list.
+    TProgram *AddRemotePage(const QString &name, const QString &startTime, const QString &endTime);
+    // The item as given (its identifier included), at the end of the list.
+    TFodder *AddRemoteItem(const TFodder &item);
+    // A page goes with its items.
+    void RemoveRemotePage(TProgram *page);
+    void RemoveRemoteItem(TFodder *item);
+    // Every remote page and item is replaced by these (a file was opened).
+    void ReplaceRemoteProgram(std::vector<std::unique_ptr<TProgram>> pages,
+                              std::vector<std::unique_ptr<TFodder>> items);
     bool UidInUse(const QString &uid) const;
 
 private:

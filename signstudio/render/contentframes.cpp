@@ -254,7 +254,9 @@ BuildResult BuildContentFrames(const TFodder &m, bool sliced, int colourCode, in
             result.Error = QStringLiteral("remote text item too long for one frame");
             return result;
         }
-        appendRecords(out, contentFrame(payload, result), m, 1, false);
+        // On the bus a frame longer than one slice goes in slices, as the
+        // card takes at most 256 bytes per envelope.
+        appendRecords(out, contentFrame(payload, result), m, 1, sliced);
     } else if (IsParameterType(t)) {
         QByteArray payload = ContentHeader(m, true, colourCode, 1);
         payload.append(ContentBlock(ParameterBytes(m), m.MaterialNo, 1, 1, false));

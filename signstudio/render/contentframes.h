@@ -73,8 +73,8 @@ struct BuildResult
 class TCardList;
 
 // Builds the frames of one converted material and appends them in order to
-// queue: one record per frame, or per 256-byte slice of picture and
-// inner-code frames when sliced (RS-485). Nothing is appended on failure.
+// queue: one record per frame, or per 256-byte slice of picture,
+// inner-code and remote text frames when sliced (RS-485). Nothing is appended on failure.
 BuildResult BuildContentFrames(const TFodder &material, bool sliced, int colourCode, int H, int W,
                                QList<rSendFdrContent> &queue,
                                const RemoteTextFormatter &formatter = {});

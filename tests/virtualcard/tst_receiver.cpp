@@ -370,7 +370,8 @@ void TestReceiver::lostLastFrameAskedAgainAtEnd()
 }
 
 // A remote text program: the list of pages and items, then one item frame
-// each; items are not confirmed one by one, the last completes the playbill.
+// each; items are not confirmed one by one, the last completes the program,
+// which is kept beside the playbill and confirmed.
 void TestReceiver::remoteTextProgram()
 {
     const QString cardText = QStringLiteral("#^6#^1#^1#^1#~abc;#^6#^2#^3#^2#~de");
@@ -391,9 +392,10 @@ void TestReceiver::remoteTextProgram()
     }
     ProgramReceiver receiver;
     QCOMPARE(receiver.OnProgramData(list).Reply, ReceiverReply::Confirm);
-    QCOMPARE(receiver.Playbill().Materials.size(), 2);
-    QVERIFY(receiver.Playbill().Materials.first().Entry.RemoteItem);
-    QCOMPARE(receiver.Playbill().Materials.at(1).Entry.PlayTimes, 2);
+    QVERIFY(receiver.Playbill().Materials.isEmpty());
+    QCOMPARE(receiver.RemoteProgram().Materials.size(), 2);
+    QVERIFY(receiver.RemoteProgram().Materials.first().Entry.RemoteItem);
+    QCOMPARE(receiver.RemoteProgram().Materials.at(1).Entry.PlayTimes, 2);
     const ContentFrame c = ContentFrame::Parse(frames.at(1));
     QVERIFY(c.RemoteText);
     QVERIFY(c.EndMark);
@@ -402,9 +404,10 @@ void TestReceiver::remoteTextProgram()
     QCOMPARE(r.Reply, ReceiverReply::None);
     QVERIFY(!r.Finished);
     r = receiver.OnContentFrame(frames.at(1));
-    QCOMPARE(r.Reply, ReceiverReply::None);
+    QCOMPARE(r.Reply, ReceiverReply::Confirm);
     QVERIFY(r.NewlyFinished);
-    QCOMPARE(receiver.Playbill().Materials.at(1).Text, cardText);
+    QVERIFY(r.Remote);
+    QCOMPARE(receiver.RemoteProgram().Materials.at(1).Text, cardText);
     int colour = 0;
     QCOMPARE(MaterialParams::PlainRemoteText(cardText, &colour), QStringLiteral("abc de"));
     QCOMPARE(colour, 1);

@@ -296,3 +296,98 @@ void TestShow::cardDrawnMaterialsFollowTheirParameters()
     QCOMPARE(d.Unit, QString::fromUtf8("度"));
     QVERIFY(!d.Draw(now, 128, 32).isNull());
 }
+
+namespace {
+
+QByteArray RemoteItemFrame(const QString &uid, const QString &cardText, bool last)
+{
+    TFodder item;
+    item.FodderUID = uid;
+    item.TypeCode = 6;
+    item.Kind = -1;
+    item.StayTime = 0;
+    item.IsLastMaterial = last;
+    item.Content = cardText;
+    QList<rSendFdrContent> queue;
+    const auto asIs = [](int, const QString &content) { return content; };
+    if (!BuildContentFrames(item, false, 56, 0, 0, queue, asIs).Ok || queue.size() != 1)
+        return QByteArray();
+    return queue.first().Data;
+}
+
+int LitPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return lit;
+}
+
+} // namespace
+
+// A remote text program arrives beside the playbill: program list, then the
+// items; a gap is asked for again. The player shows the items in turn in the
+// region of the remote text material, and the summary keeps them.
+void TestShow::remoteTextProgramInItsRegion()
+{
+    TFodder remote = TFodder::NewOfKind(fkRemoteText, QDateTime::currentDateTime());
+    remote.FodderUID = QStringLiteral("900000021");
+    remote.MaterialNo = 1;
+    remote.IsLastMaterial = true;
+    ProgramReceiver r;
+    r.SetLinkName(QStringLiteral("tcp"));
+    QCOMPARE(r.OnProgramData("900000020,00:00-24:00." + Entry(remote, 0, 0, 64, 32)).Reply, ReceiverReply::Confirm);
+    Feed(r, remote, 57, 64, 32);
+    QVERIFY(r.Playbill().IsComplete());
+
+    ReceiverReply list = r.OnProgramData("301,00:00-24:00.311#1#071210141512;,00:00-24:00.312#2#071210141512;");
+    QCOMPARE(list.Reply, ReceiverReply::Confirm);
+    QVERIFY(list.Remote);
+    // The playbill stays as it was.
+    QVERIFY(r.Playbill().IsComplete());
+    QCOMPARE(r.Playbill().Materials.size(), 1);
+
+    const ReceiverReply gap = r.OnContentFrame(RemoteItemFrame(QStringLiteral("312"), QStringLiteral("#^6#^2#^1#^1#~WORLD"), true));
+    QCOMPARE(gap.Reply, ReceiverReply::Resend);
+    QCOMPARE(gap.MaterialNo, 1);
+    QCOMPARE(gap.PacketNo, 1);
+    const ReceiverReply done = r.OnContentFrame(RemoteItemFrame(QStringLiteral("311"), QStringLiteral("#^6#^1#^1#^1#~HELLO"), true));
+    QCOMPARE(done.Reply, ReceiverReply::Confirm);
+    QVERIFY(done.Finished && done.NewlyFinished && done.Remote);
+
+    ReceivedPlaybill shown = r.Playbill();
+    ScreenPlayer player;
+    player.SetPlaybill(shown, 64, 32);
+    const QDateTime now = QDateTime::currentDateTime();
+    QCOMPARE(player.RemoteItemAt(now, 0), -1);
+    // Without a remote text program the region shows its placeholder.
+    const QImage placeholder = player.Render(now, 0);
+    shown.RemoteText = std::make_shared<const ReceivedPlaybill>(r.RemoteProgram());
+    player.SetPlaybill(shown, 64, 32);
+    QCOMPARE(player.RemoteItemAt(now, 0), 0);
+    QCOMPARE(player.RemoteItemAt(now, 1500), 1);
+    QCOMPARE(player.RemoteItemAt(now, 2500), 0);
+    const QImage hello = player.Render(now, 0);
+    const QImage world = player.Render(now, 1500);
+    QVERIFY(LitPixels(hello) > 20);
+    QVERIFY(hello != world);
+    QVERIFY(hello != placeholder);
+    // HELLO is red, WORLD green.
+    bool red = false;
+    for (int y = 0; y < 32 && !red; ++y)
+        for (int x = 0; x < 64 && !red; ++x)
+            red = qRed(hello.pixel(x, y)) > 128 && qGreen(hello.pixel(x, y)) < 64;
+    QVERIFY(red);
+
+    const QJsonObject summary = PlaybillSaver::Summary(shown, CardProfile());
+    const QJsonObject rt = summary.value(QStringLiteral("remoteText")).toObject();
+    QVERIFY(rt.value(QStringLiteral("complete")).toBool());
+    const QJsonArray pages = rt.value(QStringLiteral("pages")).toArray();
+    QCOMPARE(pages.size(), 2);
+    const QJsonObject world2 = pages.at(1).toObject().value(QStringLiteral("items")).toArray().at(0).toObject();
+    QCOMPARE(world2.value(QStringLiteral("fodderUid")).toString(), QStringLiteral("312"));
+    QCOMPARE(world2.value(QStringLiteral("playTimes")).toInt(), 2);
+    QCOMPARE(world2.value(QStringLiteral("text")).toString(), QStringLiteral("WORLD"));
+    QCOMPARE(world2.value(QStringLiteral("cardText")).toString(), QStringLiteral("#^6#^2#^1#^1#~WORLD"));
+}

@@ -87,4 +87,5 @@ private slots:
     void playerTurnsPagesAndObeysSchedules();
     void playerDrawsCardDrawnMaterials();
     void cardDrawnMaterialsFollowTheirParameters();
+    void remoteTextProgramInItsRegion();
 };

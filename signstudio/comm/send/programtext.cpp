@@ -23,7 +23,14 @@ QString MaterialEntry(const TFodder &fodder, const TRegion &region)
 ProgramPlan PlanProgram(const TProject &project, const QString &cardName)
 {
     ProgramPlan plan;
-    const TProgram *firstPage = project.Pages.empty() ? nullptr : project.Pages.front().get();
+    // The first playbill page of the project; remote text pages share the
+    // list but are no card's.
+    const TProgram *firstPage = nullptr;
+    for (const auto &page : project.Pages)
+        if (!page->RemotePage) {
+            firstPage = page.get();
+            break;
+        }
     const QDateTime now = project.Now();
     for (TProgram *page : project.PagesOfCard(cardName)) {
         if (page->RemotePage)

@@ -22,6 +22,9 @@ struct SendJob
     // The program frame went out and no outcome has been reported since.
     bool Active = false;
     bool Converting = false;
+    // A remote text program: its items go as content items after the
+    // program list; MaterialCount counts the items.
+    bool Remote = false;
     int Next = 0;
     int MaterialCount = 0;
     ProgramPlan Plan;

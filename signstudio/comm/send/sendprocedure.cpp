@@ -12,6 +12,8 @@
 #include "signstudio/lang/langtext.h"
 #include "signstudio/model/fixmodem.h"
 #include "signstudio/model/project.h"
+#include "signstudio/model/remoteprogramplan.h"
+#include "signstudio/model/remotetext.h"
 #include "signstudio/render/contentframes.h"
 #include "signstudio/render/convertforsend.h"
 
@@ -366,6 +368,93 @@ void SendProcedure::FinishConversion()
         emit ProgramWritten(card->Name);
 }
 
+// A remote text program: the program list goes first (one plain-text
+// program frame, or on the bus its slices tagged 1), then every item as a
+// content item in page order. On plain serial and TCP the card's
+// confirmation of the list starts tAutoSend, which writes one item per
+// tick. On the bus the card acknowledges slice by slice and then asks for
+// the items one by one, exactly like a playbill's program data and content
+// items, so a card assembles the program list first and the items in order.
+void SendProcedure::SendRemoteText(const QString &cardName, const RemoteProgramPlan &plan)
+{
+    TFIXModem *card = m_project.Cards.FindByName(cardName);
+    if (!card)
+        return;
+    ResetSendState();
+    if (!card->Online) {
+        Refused(cardName, "warn_card_offline");
+        return;
+    }
+    if (card->LinkKind == LinkNetwork && !card->Socket) {
+        Refused(cardName, "warn_card_offline");
+        return;
+    }
+    const bool bus = m_host.Rs485Mode();
+    if (bus && !InnerCode::FromText(card->InnerCode)) {
+        Refused(cardName, "warn_innercode_error");
+        return;
+    }
+    if (!plan.ok()) {
+        Refused(cardName, "warn_contents_empty");
+        return;
+    }
+    m_job.Card = m_project.Cards.Handle(card);
+    m_job.CardName = cardName;
+    m_job.Generation = m_generation;
+    m_job.Remote = true;
+    m_job.MaterialCount = int(plan.Items.size());
+    card->ContentQueue.clear();
+    card->SliceQueue.clear();
+    const RemoteTextFormatter formatter = [](int typeCode, const QString &content) {
+        return FormatForCard(QString::number(typeCode), content);
+    };
+    for (const TFodder &item : plan.Items) {
+        if (!BuildContentFrames(item, bus, card->ColourCode, 0, 0, card->ContentQueue, formatter).Ok) {
+            card->ContentQueue.clear();
+            Refused(cardName, "warn_program_send_failed");
+            return;
+        }
+    }
+    m_lastText = plan.Text;
+    const QByteArray text = CodePage::Encode(plan.Text);
+    if (!bus) {
+        const PacketId id = NewPacketId();
+        const CodecResult<QByteArray> frame = BuildPlainTextProgramFrame(id, text);
+        if (!frame) {
+            // The list does not fit one frame: nothing is written.
+            card->ContentQueue.clear();
+            Refused(cardName, "warn_program_send_failed");
+            return;
+        }
+        m_job.Active = true;
+        card->SendPhase = spRemoteText;
+        Status(QStringLiteral("tip_program_send_start"));
+        // The watchdog covers a card that stays silent; its confirmation stops it.
+        tSendStutas.start();
+        if (m_link.WriteToCard(card, frame.Value)) {
+            card->LastPacketId = id.Text;
+            card->SendMark = 0;
+            emit ProgramWritten(card->Name);
+        }
+        return;
+    }
+    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
+    for (const BusSlice &s : SplitForBus(text, code)) {
+        rPackSendProgram p;
+        p.Tag = 1;
+        p.SliceCount = s.SliceCount;
+        p.SliceNumber = s.SliceNumber;
+        p.Length = int(s.Envelope.size());
+        p.Bytes = s.Envelope;
+        card->SliceQueue.append(p);
+    }
+    m_job.Active = true;
+    Status(QStringLiteral("tip_program_send_start"));
+    tSendStutas.start();
+    if (WriteSlice(card, 1))
+        emit ProgramWritten(card->Name);
+}
+
 bool SendProcedure::WriteProgramFrame(TFIXModem *card, const QByteArray &text, const QByteArray &schedules)
 {
     if (!card)
@@ -394,7 +483,9 @@ void SendProcedure::RplConfirm(TFIXModem *card, const ReplyInfo &reply)
         return;
     tSendStutas.stop();
     const int phase = card->SendPhase;
-    if (reply.FirstPayloadByte == '3' && phase == spContent) {
+    // Items being sent: playbill content items, or remote text items.
+    const int itemPhase = m_job.Remote ? spRemoteItems : spContent;
+    if (reply.FirstPayloadByte == '3' && phase == itemPhase) {
         tAutoSend.stop();
         const int at = ResendStart(card, reply.ResendMaterial, reply.ResendPacket, false);
         if (at >= 0) {
@@ -407,7 +498,7 @@ void SendProcedure::RplConfirm(TFIXModem *card, const ReplyInfo &reply)
                 if (PlainSerial(card))
                     m_base = std::max(35, int((qint64(item.Length) + 300) * 10000 / std::max(1, m_link.BaudRate())));
             }
-            card->SendPhase = spContent;
+            card->SendPhase = itemPhase;
             SetProgress(at + 1);
         }
         tAutoSend.start();
@@ -416,6 +507,10 @@ void SendProcedure::RplConfirm(TFIXModem *card, const ReplyInfo &reply)
     }
     if (phase == spRemoteText) {
         tAutoSend.start();
+        Status(QStringLiteral("tip_program_sending"));
+        m_host.SetProgressMaximum(int(card->ContentQueue.size()));
+        SetProgress(0);
+        m_host.SetProgressVisible(true);
         return;
     }
     if (phase == spProgram) {
@@ -426,7 +521,7 @@ void SendProcedure::RplConfirm(TFIXModem *card, const ReplyInfo &reply)
         m_host.SetProgressVisible(true);
         return;
     }
-    if (reply.FirstPayloadByte == '1' && (phase == spContent || phase == spContentLast)) {
+    if (reply.FirstPayloadByte == '1' && (phase == spContent || phase == spRemoteItems)) {
         tAutoSend.stop();
         tAutoSend.setInterval(m_base);
         HideProgress();
@@ -468,8 +563,14 @@ void SendProcedure::OnAutoSendTick()
 {
     tAutoSend.stop();
     TFIXModem *card = AutoSendCard();
-    if (!card || !m_job.Active || (card->SendPhase != spProgram && card->SendPhase != spContent))
-        return; // remote text items are paced by the remote text window
+    if (!card || !m_job.Active)
+        return;
+    // A playbill's content items follow its program frame, a remote text
+    // program's items its program list.
+    const int itemPhase = m_job.Remote ? spRemoteItems : spContent;
+    const int listPhase = m_job.Remote ? spRemoteText : spProgram;
+    if (card->SendPhase != listPhase && card->SendPhase != itemPhase)
+        return;
     const int delay = m_host.NetDelayTime();
     const bool serial = PlainSerial(card);
     bool written = false;
@@ -481,7 +582,7 @@ void SendProcedure::OnAutoSendTick()
         if (item.Sent)
             continue;
         const bool ok = m_link.WriteToCard(card, item.Data);
-        card->SendPhase = spContent;
+        card->SendPhase = itemPhase;
         SetProgress(i + 1);
         if (ok || serial) {
             written = true;

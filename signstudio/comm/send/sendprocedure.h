@@ -12,6 +12,7 @@
 
 #include <functional>
 
+struct RemoteProgramPlan;
 class SendHost;
 class SendLink;
 class TFIXModem;
@@ -53,6 +54,9 @@ public:
     // The send procedure itself (checks, program text, conversion, first
     // write). Conversion goes material by material through the event loop.
     void SendToCard(int node);
+    // Sends a remote text program to the named card (no card, nothing
+    // happens): the program list, then the items one by one.
+    void SendRemoteText(const QString &cardName, const RemoteProgramPlan &plan);
     // Starts the next queued node of a group send; otherwise nothing.
     void NextGroupCard();
 

@@ -13,6 +13,8 @@
 #include "signstudio/comm/send/sendwiring.h"
 #include "signstudio/comm/uploadconversation.h"
 #include "signstudio/lang/langtext.h"
+#include "signstudio/model/remoteprogramplan.h"
+#include "signstudio/model/remotetext.h"
 #include "signstudio/render/convertforsend.h"
 #include "signstudio/render/packpixels.h"
 #include "signstudio/render/textlayout.h"
@@ -218,6 +220,8 @@ private slots:
     void typedTextArrivesAsEditorPages();
     void everyMaterialKindArrives();
     void tableArrivesAsEditorPictures();
+    void remoteTextProgram_data();
+    void remoteTextProgram();
 };
 
 void TestSendE2E::tcp_data()
@@ -394,6 +398,124 @@ void TestSendE2E::everyMaterialKindArrives()
     QCOMPARE(playbill.Materials.at(2).Text, QString::fromUtf8("排队 Queue 12"));
     QCOMPARE(playbill.Materials.at(3).Entry.TypeCode, int('4'));
     QCOMPARE(playbill.Materials.at(4).Pages.size(), 1);
+}
+
+namespace {
+
+// A remote text program of two pages and three items; the second and third
+// item are the two parts of a text of 3502 bytes cut at 3500.
+void RemoteProgram(TProject &project)
+{
+    TProgram *a = project.AddRemotePage(QStringLiteral("Morning"), QStringLiteral("08:00"), QStringLiteral("12:00"));
+    TProgram *b = project.AddRemotePage(QStringLiteral("Evening"), QStringLiteral("12:00"), QStringLiteral("18:00"));
+    a->PageUID = QStringLiteral("100000001");
+    b->PageUID = QStringLiteral("100000002");
+    const QString prefix = QStringLiteral("Red^宋体^12^");
+    const SplitItem split = SplitLongItem(prefix + QString(1744, u'中') + QStringLiteral("ab"));
+    const QList<QPair<QString, QString>> items = {{a->PageUID, prefix + QStringLiteral("Hello")},
+                                                  {a->PageUID, split.Content},
+                                                  {b->PageUID, split.Remainder}};
+    int n = 0;
+    for (const auto &[page, content] : items) {
+        TFodder f;
+        f.FodderName = QStringLiteral("item%1").arg(++n);
+        f.FodderUID = QStringLiteral("30000000%1").arg(n);
+        f.TextPageUID = page;
+        f.Kind = -1;
+        f.TypeCode = 6;
+        f.PlayTimes = n == 3 ? 2 : 1;
+        f.DisplayMode = 1;
+        f.DisplaySpeed = 2;
+        f.StayTime = 3;
+        f.FixedText = RemoteFixedText;
+        f.Content = content;
+        project.AddRemoteItem(f);
+    }
+}
+
+} // namespace
+
+// The remote text program reaches a virtual card on every link whole and in
+// order, also when the card drops an item and asks for it again.
+void TestSendE2E::remoteTextProgram_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("drop");
+    for (const char *link : {"tcp", "serial", "rs485"}) {
+        QTest::addRow("%s", link) << QString::fromLatin1(link) << false;
+        QTest::addRow("%s, item 2 dropped", link) << QString::fromLatin1(link) << true;
+    }
+}
+
+void TestSendE2E::remoteTextProgram()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, drop);
+    Side side;
+    VirtualCard card(Profile());
+    SerialBus bus(true);
+    TFIXModem *c = nullptr;
+    if (link == QLatin1String("tcp")) {
+        c = side.ConnectOverTcp(card);
+    } else if (link == QLatin1String("serial")) {
+        side.LinkHost.Mode = LinkSerial;
+        const QString path = card.OpenPty(false);
+        QVERIFY(!path.isEmpty());
+        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+    } else {
+        side.LinkHost.Mode = LinkRs485;
+        side.Host.Rs485 = true;
+        side.Host.Delay = 20;
+        QVERIFY(bus.Open());
+        bus.SetWriteGap(10);
+        card.AttachToBus(&bus);
+        side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
+        c = side.Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+    }
+    QVERIFY(c);
+    if (link != QLatin1String("tcp")) {
+        QVERIFY(side.Links.SerialOpen());
+        side.AddNode(c->Name);
+    }
+    side.Send.SetBaseInterval(30);
+    if (drop)
+        card.Faults().DropMaterialNo = 2;
+    RemoteProgram(side.Project);
+    const RemoteProgramPlan plan =
+        PlanRemoteProgram(side.Project, {QStringLiteral("100000001"), QStringLiteral("100000002")});
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    QSignalSpy remote(&card, &VirtualCard::RemoteTextReceived);
+    side.Send.SendRemoteText(c->Name, plan);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.Host.LastTip(), T("tip_program_sent"));
+    QTRY_COMPARE_WITH_TIMEOUT(remote.count(), 1, 3000);
+
+    const std::shared_ptr<const ReceivedPlaybill> got = card.LastCompletePlaybill().RemoteText;
+    QVERIFY(got);
+    QVERIFY(got->IsComplete());
+    QCOMPARE(got->ProgramPayload, QByteArray("100000001,08:00-12:00.300000001#1#071210141512;300000002#1#071210141512;"
+                                             ",12:00-18:00.300000003#2#071210141512;"));
+    QCOMPARE(got->Program.Pages.size(), 2);
+    QCOMPARE(got->Materials.size(), 3);
+    const QStringList texts = {QStringLiteral("#^6#^1#^1#^1#~Hello"),
+                               QStringLiteral("#^6#^1#^1#^1#~") + QString(1744, u'中'),
+                               QStringLiteral("#^6#^1#^1#^1#~ab")};
+    for (int i = 0; i < 3; ++i) {
+        const ReceivedMaterial &m = got->Materials.at(i);
+        QCOMPARE(m.Entry.FodderUID, QStringLiteral("30000000%1").arg(i + 1));
+        QCOMPARE(m.Text, texts.at(i));
+        QCOMPARE(m.DisplaySpeed, 2);
+        QCOMPARE(m.StayTime, 3);
+    }
+    if (drop)
+        QVERIFY(got->ResendRequests >= 1);
+    QVERIFY(c->ContentQueue.isEmpty());
+    if (link == QLatin1String("tcp"))
+        card.DisconnectFromServer();
+    else
+        side.Links.CloseSerial();
 }
 
 QTEST_MAIN(TestSendE2E)

@@ -54,6 +54,12 @@ public:
     void AdjustTime() override { calls << "AdjustTime"; }
     void CommParamConfig() override { calls << "CommParamConfig"; }
     void SendTextProgram() override { calls << "SendTextProgram"; }
+    QString RunRemoteTextWindow() override
+    {
+        calls << "RunRemoteTextWindow";
+        return remotePath;
+    }
+    QString remotePath;
 };
 
 TAdapterInfo adapter(int id, const QString &ip)
@@ -665,8 +671,25 @@ void TestMainWindow::cardCommandsReachTheLink()
         w->Action(name)->trigger();
     QCOMPARE(fx.link.calls, (QStringList{"Search", "Send", "StopPlay", "BeginPlay", "AdjustTime", "CommParamConfig"}));
     QVERIFY(w->Action("actPreview")->isEnabled());
-    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    // Send Text Program opens the remote text program window through the link.
     QVERIFY(!w->Action("actSendPrg")->isEnabled());
+    w->PopupItem("actNewCard")->trigger();
+    w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0));
+    QVERIFY(w->Action("actSendPrg")->isEnabled());
+    w->Action("actSendPrg")->trigger();
+    QCOMPARE(fx.link.calls.last(), QStringLiteral("SendTextProgram"));
+    // The remote text material's editor is that window: the file it ends
+    // with becomes the material's file; no file changes nothing.
+    auto remote = std::make_unique<TFodder>(TFodder::NewOfKind(fkRemoteText, QDateTime::currentDateTime()));
+    remote->CardName = tree(*w)->topLevelItem(0)->text(0);
+    TFodder *material = remote.get();
+    w->Project().Fodders.push_back(std::move(remote));
+    w->ObjectViews()->OpenEditor(material);
+    QCOMPARE(fx.link.calls.last(), QStringLiteral("RunRemoteTextWindow"));
+    QVERIFY(material->FileNames().isEmpty());
+    fx.link.remotePath = QStringLiteral("/tmp/prgFiles/show.tprg");
+    w->ObjectViews()->OpenEditor(material);
+    QCOMPARE(material->FileNames(), QStringList{QStringLiteral("/tmp/prgFiles/show.tprg")});
 }
 
 void TestMainWindow::previewOpening()

@@ -394,6 +394,31 @@ void TestContentFrames::remoteTextFrame()
     }
 }
 
+// On the bus a remote text frame longer than a slice goes in 256-byte slices.
+void TestContentFrames::remoteTextFrameSlicedOnBus()
+{
+    TFodder m = material(6);
+    m.Content = QString(300, QLatin1Char('t'));
+    m.MaterialNo = 2;
+    const auto formatter = [](int, const QString &content) { return content; };
+    QList<rSendFdrContent> plain;
+    QVERIFY(BuildContentFrames(m, false, 56, 0, 0, plain, formatter).Ok);
+    QCOMPARE(plain.size(), 1);
+    const QByteArray whole = plain.first().Data;
+    // 17 + "123456789," + 3 + 12 + 4 + 3 + 4 + ";" + 300 + FF FF
+    QCOMPARE(whole.size(), 17 + 10 + 3 + 12 + 4 + 3 + 4 + 1 + 300 + 2);
+    QList<rSendFdrContent> bus;
+    QVERIFY(BuildContentFrames(m, true, 56, 0, 0, bus, formatter).Ok);
+    QCOMPARE(bus.size(), 2);
+    QCOMPARE(bus.at(0).Data, whole.left(256));
+    QCOMPARE(bus.at(1).Data, whole.mid(256));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(bus.at(i).PacketCount, 2);
+        QCOMPARE(bus.at(i).PacketIndex, i + 1);
+        QCOMPARE(bus.at(i).MaterialNo, 2);
+    }
+}
+
 void TestContentFrames::cardQueue()
 {
     TCardList cards;

@@ -116,6 +116,7 @@ private slots:
     void rs485Slices();
     void endMarkOnlyOnce();
     void remoteTextFrame();
+    void remoteTextFrameSlicedOnBus();
     void cardQueue();
     void refusesBadMaterial_data();
     void refusesBadMaterial();

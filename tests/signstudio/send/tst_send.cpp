@@ -4,6 +4,7 @@
 #include "signstudio/comm/send/programtext.h"
 #include "signstudio/comm/send/sendprocedure.h"
 #include "signstudio/lang/langtext.h"
+#include "signstudio/model/remoteprogramplan.h"
 #include "signstudio/model/schedule.h"
 #include "tests/signstudio/send/sendrig.h"
 
@@ -126,7 +127,134 @@ private slots:
     void cardMovedOrRemovedWhileConverting();
     void malformedInnerCodeRefusedOnBus();
     void emptyMaterialStopsAndReleases();
+    void remoteTextOverTcp();
+    void remoteTextRefusals();
+    void remoteTextOnBusSlicesTagged();
+    void remotePagesDoNotCountAsFirstPage();
 };
+
+namespace {
+
+// A remote text page "111111111" with `items` items 301, 302, ... in the project.
+RemoteProgramPlan RemotePlan(TProject &project, int items)
+{
+    TProgram *page = project.AddRemotePage(QStringLiteral("P"), QStringLiteral("08:00"), QStringLiteral("12:00"));
+    page->PageUID = QStringLiteral("111111111");
+    for (int i = 1; i <= items; ++i) {
+        TFodder f;
+        f.FodderUID = QString::number(300 + i);
+        f.TextPageUID = page->PageUID;
+        f.Kind = -1;
+        f.TypeCode = 6;
+        f.FixedText = QStringLiteral("071210141512");
+        f.Content = QStringLiteral("Red^宋体^12^ab");
+        project.AddRemoteItem(f);
+    }
+    return PlanRemoteProgram(project, {page->PageUID});
+}
+
+} // namespace
+
+void TestSend::remoteTextOverTcp()
+{
+    Rig rig;
+    TFIXModem *card = rig.OneCard(2);
+    rig.Send.SetBaseInterval(30);
+    const RemoteProgramPlan plan = RemotePlan(rig.Project, 2);
+    QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+    rig.Send.SendRemoteText(QStringLiteral("C1"), plan);
+    QCOMPARE(rig.Link.Writes.size(), 1);
+    const QByteArray list = "111111111,08:00-12:00.301#1#071210141512;302#1#071210141512;";
+    const QByteArray frame = rig.Link.Writes.first().second;
+    // The list goes as it is: no schedule bytes replace the times.
+    QCOMPARE(frame.left(4), QByteArray("\xFE\x5C\x4B\x89"));
+    QCOMPARE(quint8(frame.at(4)), quint8(19 + list.size()));
+    QCOMPARE(quint8(frame.at(8)), quint8(0x22));
+    QCOMPARE(frame.mid(17), list + "\xFF\xFF");
+    QCOMPARE(card->SendPhase, 0);
+    rig.Send.RplConfirm(card, Confirm('1'));
+    QVERIFY(rig.Send.tAutoSend.isActive());
+    QCOMPARE(rig.Host.LastTip(), T("tip_program_sending"));
+    rig.Send.OnAutoSendTick();
+    QCOMPARE(card->SendPhase, 4);
+    QCOMPARE(rig.Send.tAutoSend.interval(), 130);
+    const QByteArray first = rig.Link.Writes.last().second;
+    QCOMPARE(quint8(first.at(8)), quint8(0x31));
+    QCOMPARE(first.mid(17, 4), QByteArray("301,"));
+    QVERIFY(first.endsWith(QByteArray(";#^6#^1#^1#^1#~ab\xFF\xFF")));
+    rig.Send.OnAutoSendTick();
+    // The last item of the page carries the end mark and is repeated until confirmed.
+    QVERIFY(rig.Link.Writes.last().second.endsWith(QByteArray("#~ab-1,\xFF\xFF")));
+    QCOMPARE(rig.Send.tAutoSend.interval(), 850);
+    rig.Send.RplConfirm(card, Confirm('3', 1, 1));
+    QCOMPARE(rig.Link.Writes.last().second, first);
+    QCOMPARE(card->SendPhase, 4);
+    rig.Send.OnAutoSendTick();
+    QCOMPARE(rig.Link.Writes.size(), 5);
+    rig.Send.RplConfirm(card, Confirm('1'));
+    QCOMPARE(rig.Host.LastTip(), T("tip_program_sent"));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Sent);
+    QVERIFY(card->ContentQueue.isEmpty());
+    // The document's items were not marked by the send.
+    for (const TFodder *f : rig.Project.RemoteItems())
+        QVERIFY(!f->IsLastMaterial && !f->ItemSent);
+}
+
+void TestSend::remoteTextRefusals()
+{
+    {
+        // A list too long for one plain-text frame: nothing is written.
+        Rig rig;
+        rig.OneCard(2);
+        QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+        rig.Send.SendRemoteText(QStringLiteral("C1"), RemotePlan(rig.Project, 60));
+        QVERIFY(rig.Link.Writes.isEmpty());
+        QCOMPARE(rig.Host.LastTip(), T("warn_program_send_failed"));
+        QCOMPARE(ended.first().at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Refused);
+    }
+    {
+        Rig rig;
+        rig.OneCard(2)->Online = false;
+        rig.Send.SendRemoteText(QStringLiteral("C1"), RemotePlan(rig.Project, 1));
+        QVERIFY(rig.Link.Writes.isEmpty());
+        QCOMPARE(rig.Host.LastTip(), T("warn_card_offline"));
+    }
+    {
+        // No such card: nothing happens.
+        Rig rig;
+        rig.OneCard(2);
+        rig.Send.SendRemoteText(QStringLiteral("C9"), RemotePlan(rig.Project, 1));
+        QVERIFY(rig.Link.Writes.isEmpty());
+        QVERIFY(rig.Host.Tips.isEmpty());
+    }
+}
+
+void TestSend::remoteTextOnBusSlicesTagged()
+{
+    Rig rig;
+    rig.Host.Rs485 = true;
+    TFIXModem *card = rig.OneCard(1);
+    const RemoteProgramPlan plan = RemotePlan(rig.Project, 12);
+    rig.Send.SendRemoteText(QStringLiteral("C1"), plan);
+    const int slices = card->SliceQueue.size();
+    QCOMPARE(slices, 2); // 22 + 12 entries of 19 bytes + 19 frame bytes: 269
+    for (const rPackSendProgram &p : std::as_const(card->SliceQueue))
+        QCOMPARE(p.Tag, 1);
+    QCOMPARE(rig.Link.Writes.first().second, card->SliceQueue.at(0).Bytes);
+    rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 2, 0x81));
+    QCOMPARE(rig.Link.Writes.last().second, card->SliceQueue.at(1).Bytes);
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81));
+    QCOMPARE(card->SendPhase, 2);
+    const QByteArray item = rig.Link.Writes.last().second;
+    QCOMPARE(item.mid(18, item.size() - 21), card->ContentQueue.at(0).Data);
+    QCOMPARE(card->ContentQueue.size(), 12);
+    for (int i = 1; i < 12; ++i)
+        rig.Send.HandleBusReply(card, BusReply(0x54, 0x00, 1, 0x81, '1'));
+    QCOMPARE(rig.Host.ProgressPos, 12);
+    rig.Send.HandleBusReply(card, BusReply(0x55, 0x00, 1, 0x81, '1'));
+    QCOMPARE(rig.Host.LastTip(), T("tip_program_sent"));
+}
 
 void TestSend::programTextOfOnePage()
 {
@@ -846,4 +974,17 @@ void TestSend::sendDelayPressedTwiceAddsTwice()
     QCOMPARE(rig.Send.tAutoSend.interval(), 70);
     QCOMPARE(rig.Send.tReSend.interval(), 5060);
     QCOMPARE(rig.Send.tSendStutas.interval(), 5060);
+}
+
+// A remote text page made before the card's pages does not take the place
+// of the project's first page in the card's program text.
+void TestSend::remotePagesDoNotCountAsFirstPage()
+{
+    TProject project;
+    project.AddRemotePage(QStringLiteral("R"), QStringLiteral("08:00"), QStringLiteral("12:00"));
+    PlaybillBuilder make{project};
+    make.AddCard(QStringLiteral("C1"), 2);
+    TProgram *page = make.AddPage(QStringLiteral("C1"), QStringLiteral("100000001"));
+    make.AddTime(make.AddRegion(page, QStringLiteral("200000001"), 16, 0, 64, 16), QStringLiteral("300000001"));
+    QVERIFY(PlanProgram(project, QStringLiteral("C1")).Text.startsWith(QStringLiteral("100000001,08:00-18:00.300000001")));
 }
