@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 IniFile::IniFile(const QString &fileName)
 {
@@ -16,6 +17,9 @@ QString IniFile::Load(const QString &fileName)
 {
     m_fileName = fileName;
     m_sections.clear();
+    m_unreadable.clear();
+    m_keptAside = false;
+    m_encoding = Encoding::CodePage;
     m_loadError = [&]() -> QString {
         const QFileInfo info(fileName);
         if (!info.exists() && !info.isSymLink())
@@ -35,6 +39,8 @@ QString IniFile::Load(const QString &fileName)
         Parse(bytes);
         return QString();
     }();
+    if (!m_loadError.isEmpty() && QFileInfo(fileName).isFile())
+        m_unreadable = m_loadError;
     return m_loadError;
 }
 
@@ -43,10 +49,57 @@ void IniFile::Read(QIODevice &device)
     Parse(device.readAll());
 }
 
+namespace {
+
+// Why bytes cannot be a settings file, or empty.
+QString unreadableReason(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 text");
+    if (bytes.contains('\0'))
+        return QStringLiteral("binary data");
+    return QString();
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+bool hasHighBytes(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString IniFile::KeptAsidePath() const
+{
+    return m_fileName.isEmpty() ? QString() : m_fileName + QStringLiteral(".unreadable");
+}
+
 void IniFile::Parse(const QByteArray &bytes)
 {
     m_sections.clear();
-    const QString text = CodePage::Decode(bytes);
+    m_unreadable = unreadableReason(bytes);
+    if (!m_unreadable.isEmpty())
+        return;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_encoding = Encoding::Utf8WithMark;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (hasHighBytes(bytes) && isValidUtf8(bytes)) {
+        m_encoding = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
+    } else {
+        m_encoding = Encoding::CodePage;
+        text = CodePage::Decode(bytes);
+    }
     Section *current = nullptr;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -76,6 +129,8 @@ void IniFile::Parse(const QByteArray &bytes)
         if (!replaced)
             current->entries.append(entry);
     }
+    if (m_sections.isEmpty() && !text.trimmed().isEmpty())
+        m_unreadable = QStringLiteral("text without sections");
 }
 
 QByteArray IniFile::ToBytes() const
@@ -85,6 +140,11 @@ QByteArray IniFile::ToBytes() const
         text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
         for (const Entry &entry : section.entries)
             text += entry.key + QLatin1Char('=') + entry.value + QLatin1String("\r\n");
+    }
+    switch (m_encoding) {
+    case Encoding::Utf8: return text.toUtf8();
+    case Encoding::Utf8WithMark: return "\xEF\xBB\xBF" + text.toUtf8();
+    case Encoding::CodePage: break;
     }
     return CodePage::Encode(text);
 }
@@ -102,6 +162,17 @@ QString IniFile::Save() const
 
 QString IniFile::SaveAs(const QString &fileName) const
 {
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile())
+        return QStringLiteral("%1 is not a regular file").arg(fileName);
+    // A file that could not be read is kept, not replaced by defaults.
+    if (!m_unreadable.isEmpty() && !m_keptAside && fileName == m_fileName && QFileInfo(fileName).isFile()) {
+        const QString kept = KeptAsidePath();
+        QFile::remove(kept);
+        if (!QFile::copy(fileName, kept))
+            return QStringLiteral("%1 could not be kept as %2").arg(fileName, kept);
+        m_keptAside = true;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();

@@ -9,8 +9,9 @@
 // An INI file with the semantics the settings rely on: sections and keys in
 // file order, section and key names compared case-insensitively, values
 // trimmed, booleans written "1"/"0" and read as true when not 0, integers as
-// decimal text, files in the system code page. Saving writes a temporary file
-// and renames it into place, so a failed save leaves the old file intact.
+// decimal text, files in the system code page (a file that is valid UTF-8 is
+// read as UTF-8 and written back so). Saving writes a temporary file and
+// renames it into place, so a failed save leaves the old file intact.
 class IniFile
 {
 public:
@@ -26,6 +27,12 @@ public:
     // larger than MaxFileSize leaves the INI empty. LoadError() keeps it.
     QString Load(const QString &fileName);
     QString LoadError() const { return m_loadError; }
+    // Why the loaded file is no settings file this class can read (UTF-16,
+    // binary, text without sections); empty when it is. Such a file is read
+    // as empty and, before the first save over it, kept beside it as
+    // KeptAsidePath().
+    QString Unreadable() const { return m_unreadable; }
+    QString KeptAsidePath() const;
     void Read(QIODevice &device);
     void Parse(const QByteArray &bytes);
 
@@ -70,7 +77,12 @@ private:
     Section &sectionFor(const QString &name);
     const Entry *findEntry(const QString &section, const QString &key) const;
 
+    enum class Encoding { CodePage, Utf8, Utf8WithMark };
+
     QString m_fileName;
     QString m_loadError;
+    QString m_unreadable;
+    mutable bool m_keptAside = false;
+    Encoding m_encoding = Encoding::CodePage;
     QList<Section> m_sections;
 };

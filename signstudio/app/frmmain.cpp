@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -201,6 +202,7 @@ void TfrmMain::create()
     // 4. Settings file and communication settings.
     m_ini.Load(m_folder + QStringLiteral("SetCfg.ini"));
     m_settings.CodePageName = TAppSettings::ApplyFolderCodePage(m_ini);
+    m_settingsUnreadable = m_ini.Unreadable();
     m_settings.Read(m_ini, QString()); // ServerIP's default follows in step 12
 
     // 5. Language, which also re-labels the communication mode.
@@ -871,6 +873,7 @@ void TfrmMain::FirstShow()
         return;
     m_firstShowRunning = true;
     m_firstShowDone = true;
+    reportUnreadableSettings();
     showTips();            // 1
     chooseNetworkCard();   // 2, 3
     // 4: centring the screen panel is the canvas's work when it is shown.
@@ -890,9 +893,30 @@ void TfrmMain::showTips()
     m_env.execDialog(&tips);
     m_settings.IsShowTips = tips.cbCheck()->isChecked();
     TAppSettings::WriteShowTips(m_ini, m_settings.IsShowTips);
+    saveSettingsFile();
+}
+
+void TfrmMain::saveSettingsFile()
+{
     const QString error = m_ini.Save();
-    if (!error.isEmpty())
-        qWarning("SetCfg.ini not written: %s", qPrintable(error));
+    if (error.isEmpty())
+        return;
+    const QString text = LangText(TextKind::Messages, QStringLiteral("warn_settings_not_saved"))
+                             .arg(QDir::toNativeSeparators(m_ini.FileName()), error);
+    qWarning("%s", qPrintable(text));
+    ShowMessage(text);
+}
+
+void TfrmMain::reportUnreadableSettings()
+{
+    if (m_settingsUnreadable.isEmpty())
+        return;
+    const QString text = LangText(TextKind::Messages, QStringLiteral("warn_settings_unreadable"))
+                             .arg(QDir::toNativeSeparators(m_ini.FileName()), m_settingsUnreadable,
+                                  QDir::toNativeSeparators(m_ini.KeptAsidePath()));
+    m_settingsUnreadable.clear();
+    qWarning("%s", qPrintable(text));
+    ShowMessage(text);
 }
 
 void TfrmMain::chooseNetworkCard()
@@ -998,9 +1022,7 @@ void TfrmMain::SaveSettings()
     m_settings.RecentFiles = m_files.Recent.Paths;
     m_settings.IsSendAll = m_cbAllCard->isChecked();
     m_settings.Write(m_ini, cardsForSaving(), CurLanguage(), m_folder);
-    const QString error = m_ini.Save();
-    if (!error.isEmpty())
-        qWarning("SetCfg.ini not written: %s", qPrintable(error));
+    saveSettingsFile();
 }
 
 // ---------------------------------------------------------------- closing

@@ -167,6 +167,8 @@ private:
     void startLink();
     void chooseNetworkCard();
     void showTips();
+    void saveSettingsFile();
+    void reportUnreadableSettings();
 
     QAction *addAction(const QString &name, const QString &english);
     void connectCommands();
@@ -198,6 +200,7 @@ private:
     QString m_version = QStringLiteral("V2.23");
     QString m_folder;
     IniFile m_ini;
+    QString m_settingsUnreadable;
     TAppSettings m_settings;
     TDebugLog m_debugLog;
     QStringList m_dataFolders;

@@ -178,3 +178,97 @@ void TestIniFile::loadReportsWhatItCannotRead()
         QVERIFY(!error.isEmpty());
     QCOMPARE(unreadable.LoadError(), error);
 }
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// A settings file saved as UTF-8 by a Linux editor keeps its Chinese names
+// and is written back in UTF-8, byte for byte; one in the code page stays so.
+void TestIniFile::utf8FileWrittenBackAsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    // "屏一" in UTF-8, with and without the mark, and in GBK.
+    QTest::newRow("utf-8") << QByteArray("[CardsInfo]\r\n\xE5\xB1\x8F\xE4\xB8\x80=64,32\r\n")
+                           << QStringLiteral("\u5C4F\u4E00");
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF[CardsInfo]\r\n\xE5\xB1\x8F\xE4\xB8\x80=64,32\r\n")
+                                     << QStringLiteral("\u5C4F\u4E00");
+    QTest::newRow("gbk") << QByteArray("[CardsInfo]\r\n\xC6\xC1\xD2\xBB=64,32\r\n") << QStringLiteral("\u5C4F\u4E00");
+}
+
+void TestIniFile::utf8FileWrittenBackAsUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    CodePage::SetOverride("GBK");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SetCfg.ini");
+    writeBytes(path, bytes);
+    IniFile ini(path);
+    QVERIFY(ini.Unreadable().isEmpty());
+    QCOMPARE(ini.SectionKeys("CardsInfo"), QStringList{name});
+    QVERIFY(ini.Save().isEmpty());
+    QCOMPARE(fileBytes(path), bytes);
+    CodePage::SetOverride(QByteArray());
+}
+
+// A file that is no settings file is read as empty and kept beside the new
+// one before the first save, never overwritten by defaults.
+void TestIniFile::unreadableFileKeptBeforeSaving_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 24) << QStringLiteral("UTF-16");
+    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0[A]\r\nk=v\r\n", 21) << QStringLiteral("binary");
+    QTest::newRow("no sections") << QByteArray("CommMode=Network\r\nServerIP=1.2.3.4\r\n") << QStringLiteral("sections");
+}
+
+void TestIniFile::unreadableFileKeptBeforeSaving()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SetCfg.ini");
+    writeBytes(path, bytes);
+    IniFile ini(path);
+    QVERIFY2(ini.Unreadable().contains(reason), qPrintable(ini.Unreadable()));
+    QVERIFY(ini.Sections().isEmpty());
+    QCOMPARE(ini.KeptAsidePath(), path + ".unreadable");
+    ini.WriteString("LgType", "LgType", "2");
+    QVERIFY(ini.Save().isEmpty());
+    QCOMPARE(fileBytes(path + ".unreadable"), bytes);
+    QCOMPARE(fileBytes(path), QByteArray("[LgType]\r\nLgType=2\r\n"));
+    // Saving again keeps the first copy as it was.
+    ini.WriteString("LgType", "LgType", "3");
+    QVERIFY(ini.Save().isEmpty());
+    QCOMPARE(fileBytes(path + ".unreadable"), bytes);
+    // A good file is never set aside.
+    IniFile good(path);
+    QVERIFY(good.Unreadable().isEmpty());
+}
+
+// A FIFO or device in place of the settings is not replaced by a save.
+void TestIniFile::nonRegularFileNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("SetCfg.ini");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    IniFile ini(fifo);
+    ini.WriteString("A", "k", "v");
+    QVERIFY(!ini.Save().isEmpty());
+    QVERIFY(!QFileInfo(fifo).isFile());
+}

@@ -26,6 +26,11 @@ private slots:
     void lineBreaksCannotInjectKeys_data();
     void lineBreaksCannotInjectKeys();
     void loadReportsWhatItCannotRead();
+    void utf8FileWrittenBackAsUtf8_data();
+    void utf8FileWrittenBackAsUtf8();
+    void unreadableFileKeptBeforeSaving_data();
+    void unreadableFileKeptBeforeSaving();
+    void nonRegularFileNotReplaced();
 };
 
 class TestCodePage : public QObject

@@ -81,6 +81,7 @@ struct Fixture {
     QString adapterError;
     QStringList dialogs;   // class names of the dialogs shown
     QStringList questions; // texts asked
+    QStringList messages;  // texts shown in message boxes
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     std::function<void(QDialog *)> onDialog;
     QStringList openFiles; // answers of the open dialog, in order
@@ -123,7 +124,7 @@ struct Fixture {
             questions << text;
             return answer;
         };
-        e.message = [](const QString &) {};
+        e.message = [this](const QString &text) { messages << text; };
         e.openFileName = [this](const QString &) { return openFiles.isEmpty() ? QString() : openFiles.takeFirst(); };
         e.saveFileName = [this](const QString &, const QString &) { return saveAnswer; };
         e.startProgram = [this](const QString &p, const QStringList &args) {
@@ -690,6 +691,36 @@ void TestMainWindow::cardCommandsReachTheLink()
     fx.link.remotePath = QStringLiteral("/tmp/prgFiles/show.tprg");
     w->ObjectViews()->OpenEditor(material);
     QCOMPARE(material->FileNames(), QStringList{QStringLiteral("/tmp/prgFiles/show.tprg")});
+}
+
+// A settings file that cannot be read is said so at start and kept beside
+// the new one; one that cannot be written is said so at exit.
+void TestMainWindow::settingsFileProblemsAreReported()
+{
+    Fixture fx;
+    const QByteArray utf16("\xFF\xFE[\0L\0]\0\r\0\n\0", 12);
+    fx.writeSettings(utf16);
+    {
+        auto w = fx.start();
+        QCOMPARE(fx.messages.size(), 1);
+        QVERIFY(fx.messages.first().contains("UTF-16"));
+        QVERIFY(fx.messages.first().contains("SetCfg.ini.unreadable"));
+        w->SaveSettings();
+    }
+    QFile kept(fx.folder + "SetCfg.ini.unreadable");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), utf16);
+    QVERIFY(fx.ini().Unreadable().isEmpty());
+    QVERIFY(fx.ini().SectionExists("LgType"));
+
+    // A folder in place of the file cannot be replaced: the save says so.
+    Fixture bad;
+    QVERIFY(QDir(bad.folder).mkdir("SetCfg.ini"));
+    auto w = bad.start();
+    bad.messages.clear();
+    w->SaveSettings();
+    QCOMPARE(bad.messages.size(), 1);
+    QVERIFY(bad.messages.first().contains("could not be written"));
 }
 
 void TestMainWindow::previewOpening()

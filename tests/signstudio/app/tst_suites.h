@@ -78,6 +78,7 @@ private slots:
     void outsidePrograms();
     void cardCommandsReachTheLink();
     void previewOpening();
+    void settingsFileProblemsAreReported();
     void startupLanguage_data();
     void startupLanguage();
     void deletedCardLeavesTheSettings_data();
