@@ -22,10 +22,19 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject *
     : QObject(parent)
     , m_onSignal(std::move(onSignal))
 {
-    if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_fds) != 0)
+    CatchEarly();
+    if (g_fds[1] < 0)
         return;
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::handleSignal);
+}
+
+void TerminationSignals::CatchEarly()
+{
+    if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_fds) != 0) {
+        g_fds[0] = g_fds[1] = -1;
+        return;
+    }
     struct sigaction action = {};
     action.sa_handler = onUnixSignal;
     sigemptyset(&action.sa_mask);

@@ -13,6 +13,9 @@ class TerminationSignals : public QObject
     Q_OBJECT
 public:
     explicit TerminationSignals(std::function<void()> onSignal, QObject *parent = nullptr);
+    // Catches the signals from the start of main: one that comes before the
+    // window exists waits and is handled once the object is made.
+    static void CatchEarly();
     ~TerminationSignals() override;
 
 private:

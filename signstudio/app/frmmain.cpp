@@ -873,16 +873,24 @@ void TfrmMain::FirstShow()
         return;
     m_firstShowRunning = true;
     m_firstShowDone = true;
-    reportUnreadableSettings();
-    showTips();            // 1
-    chooseNetworkCard();   // 2, 3
+    // A close asked for meanwhile skips the dialogs still to come; the
+    // cards are still loaded, so that nothing of them is lost at exit.
+    if (!m_closeRequested)
+        reportUnreadableSettings();
+    if (!m_closeRequested)
+        showTips();            // 1
+    if (!m_closeRequested)
+        chooseNetworkCard();   // 2, 3
     // 4: centring the screen panel is the canvas's work when it is shown.
     LoadCards();           // 5
     insertRecentSeparator();
     for (const QString &path : std::as_const(m_files.Recent.Paths))
         AddRecentFileEntry(path); // 6
-    startLink();           // 7
+    if (!m_closeRequested)
+        startLink();           // 7
     m_firstShowRunning = false;
+    if (m_closeRequested)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TfrmMain::showTips()
@@ -958,6 +966,7 @@ void TfrmMain::startLink()
 
 void TfrmMain::LoadCards()
 {
+    m_cardsLoaded = true;
     const QList<StoredCard> stored = TAppSettings::ReadCards(m_ini, m_folder);
     const bool anyLine = !m_ini.SectionValues(QStringLiteral("CardsInfo")).isEmpty();
     if (!anyLine)
@@ -1021,8 +1030,35 @@ void TfrmMain::SaveSettings()
     }
     m_settings.RecentFiles = m_files.Recent.Paths;
     m_settings.IsSendAll = m_cbAllCard->isChecked();
+    // Closed before the cards were loaded (a signal during the start): their
+    // lines stay as they were read.
+    const QStringList storedLines = m_ini.SectionValues(QStringLiteral("CardsInfo"));
     m_settings.Write(m_ini, cardsForSaving(), CurLanguage(), m_folder);
+    if (!m_cardsLoaded) {
+        for (const QString &line : storedLines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            m_ini.WriteString(QStringLiteral("CardsInfo"), line.left(eq), line.mid(eq + 1));
+        }
+    }
     saveSettingsFile();
+}
+
+void TfrmMain::RequestClose()
+{
+    // As a user would: open dialogs are cancelled, then the window closes
+    // as its close box does (once the start has loaded the cards).
+    m_closeRequested = true;
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    if (!m_firstShowRunning)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 // ---------------------------------------------------------------- closing

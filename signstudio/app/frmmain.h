@@ -107,6 +107,9 @@ public:
     void SetLanguage(int language);
     void LoadCards();
     void SaveSettings();
+    // A termination signal: cancels open dialogs and closes the window as
+    // its close box does, once the start has loaded the cards.
+    void RequestClose();
     void DebugLog(const QString &text) const { m_debugLog.Log(text); }
     void AddRecentFileEntry(const QString &path);
     // The tree's selection changed: pop-up items first, then the actions.
@@ -201,6 +204,8 @@ private:
     QString m_folder;
     IniFile m_ini;
     QString m_settingsUnreadable;
+    bool m_closeRequested = false;
+    bool m_cardsLoaded = false;
     TAppSettings m_settings;
     TDebugLog m_debugLog;
     QStringList m_dataFolders;

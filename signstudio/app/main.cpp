@@ -50,6 +50,7 @@ int main(int argc, char *argv[])
 {
     if (const int printed = PrintOnlyOptions(argc, argv); printed >= 0)
         return printed;
+    TerminationSignals::CatchEarly();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("signstudio"));
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
     TCommLinkAdapter cardLinks;
     TfrmMain frmMain;
     frmMain.SetCommLink(&cardLinks);
-    TerminationSignals onTerminate([&frmMain] { frmMain.close(); });
+    TerminationSignals onTerminate([&frmMain] { frmMain.RequestClose(); });
     frmMain.show();
     return app.exec();
 }

@@ -723,6 +723,41 @@ void TestMainWindow::settingsFileProblemsAreReported()
     QVERIFY(bad.messages.first().contains("could not be written"));
 }
 
+// Closed before the start loaded the cards (a signal at once): the cards
+// stay in the settings as they were.
+void TestMainWindow::closedBeforeCardsLoadedKeepsThem()
+{
+    Fixture fx;
+    fx.writeSettings(CardsIni);
+    {
+        TfrmMain w(fx.env());
+        w.SetCommLink(&fx.link);
+    }
+    QCOMPARE(fx.ini().SectionKeys("CardsInfo"), (QStringList{"Hall", "Short", "Gate"}));
+    QCOMPARE(fx.ini().ReadString("CardsInfo", "Gate"),
+             QString("96,16,/srv/none/gate.prg,9_9_9_9_9_9_9_9,192.168.1.50,00:1A:2B:3C:4D:5E,54"));
+}
+
+// A termination signal while a start dialog is open: the dialog is
+// cancelled, the later dialogs and the link are skipped, the cards are
+// loaded and the window closes as its close box does.
+void TestMainWindow::terminationDuringStartDialog()
+{
+    Fixture fx;
+    fx.writeSettings(QByteArray(CardsIni).replace("IsShowTips=1", "IsShowTips=0"));
+    fx.adapters = {adapter(1, "192.168.1.20"), adapter(2, "10.0.0.5")};
+    TfrmMain w(fx.env());
+    w.SetCommLink(&fx.link);
+    fx.onDialog = [&w](QDialog *) { w.RequestClose(); };
+    w.show();
+    w.FirstShow();
+    QCOMPARE(fx.dialogs.size(), 1);
+    QCOMPARE(tree(w)->topLevelItemCount(), 2);
+    QVERIFY(!fx.link.calls.join(' ').contains("StartLink"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+    QVERIFY(fx.link.calls.contains("SendCloseNotices"));
+}
+
 void TestMainWindow::previewOpening()
 {
     Fixture fx;

@@ -79,6 +79,8 @@ private slots:
     void cardCommandsReachTheLink();
     void previewOpening();
     void settingsFileProblemsAreReported();
+    void closedBeforeCardsLoadedKeepsThem();
+    void terminationDuringStartDialog();
     void startupLanguage_data();
     void startupLanguage();
     void deletedCardLeavesTheSettings_data();
