@@ -1,3 +1,4 @@
+#include "common/base/openfiles.h"
 #include "common/base/singleinstance.h"
 #include "common/base/terminationsignals.h"
 #include "common/widgets/alreadyrunning.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     if (const int printed = PrintOnlyOptions(argc, argv); printed >= 0)
         return printed;
     TerminationSignals::CatchEarly();
+    OpenFiles::RaiseLimit();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("signstudio"));

@@ -2,6 +2,8 @@
 
 #include "signstudio/comm/tcplink.h"
 
+#include "common/base/openfiles.h"
+
 #include <QTcpSocket>
 
 CardServer::CardServer(QObject *parent) : QObject(parent)
@@ -26,6 +28,11 @@ bool CardServer::Listen(quint16 port, const QHostAddress &address)
     Close();
     if (!m_server.listen(address, port))
         return false;
+    // Qt takes up to maxPendingConnections before we do: they count too.
+    const int free = OpenFiles::Limit() - OpenFiles::OpenCount() - ReservedDescriptors
+                     - m_server.maxPendingConnections();
+    m_maxConnections = qMax(1, free);
+    m_paused = false;
     m_sweep.start();
     return true;
 }
@@ -33,6 +40,7 @@ bool CardServer::Listen(quint16 port, const QHostAddress &address)
 void CardServer::Close()
 {
     m_sweep.stop();
+    m_paused = false;
     if (m_server.isListening())
         m_server.close();
     const QList<TcpLink *> links = m_connections;
@@ -71,6 +79,15 @@ void CardServer::DrainPending()
     m_drainScheduled = false;
     constexpr int Batch = 32;
     for (int accepted = 0; accepted < Batch; ++accepted) {
+        if (m_maxConnections > 0 && m_connections.size() >= m_maxConnections) {
+            // Out of descriptors soon: stop taking peers (no busy retrying)
+            // until a connection closes.
+            if (!m_paused) {
+                m_paused = true;
+                m_server.pauseAccepting();
+            }
+            return;
+        }
         QTcpSocket *socket = m_server.nextPendingConnection();
         if (!socket)
             return;
@@ -132,6 +149,11 @@ void CardServer::OnClosed(TcpLink *link)
     m_unregistered.remove(link);
     emit Disconnected(link);
     link->deleteLater();
+    if (m_paused && m_server.isListening() && m_connections.size() < m_maxConnections) {
+        m_paused = false;
+        m_server.resumeAccepting();
+        OnNewConnection();
+    }
 }
 
 void CardServer::Sweep()

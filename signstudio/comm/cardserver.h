@@ -42,6 +42,14 @@ public:
     void SetMaxUnregistered(int count) { m_maxUnregistered = count; }
     void SetUnregisteredLifetimeMs(int ms) { m_unregisteredLifetimeMs = ms; }
     void SetUnregisteredByteLimit(qint64 bytes) { m_unregisteredByteLimit = bytes; }
+    // Connections held at most; Listen sets it below the open-file limit,
+    // keeping descriptors in reserve for files and the other links. At the
+    // cap the server stops accepting (new peers wait in the backlog) and
+    // resumes when a connection closes.
+    void SetMaxConnections(int count) { m_maxConnections = count; }
+    int MaxConnections() const { return m_maxConnections; }
+    bool IsAccepting() const { return !m_paused; }
+    static constexpr int ReservedDescriptors = 32;
 
     QList<TcpLink *> Connections() const { return m_connections; }
     int UnregisteredCount() const;
@@ -83,5 +91,7 @@ private:
     int m_unregisteredLifetimeMs = DefaultUnregisteredLifetimeMs;
     qint64 m_unregisteredByteLimit = DefaultUnregisteredByteLimit;
     int m_refused = 0;
+    int m_maxConnections = 0;
+    bool m_paused = false;
     bool m_drainScheduled = false;
 };

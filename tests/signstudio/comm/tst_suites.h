@@ -18,6 +18,8 @@ private slots:
     void serverClosesGarbageSender();
     void serverSweepsSilentUnregistered();
     void registeredConnectionIsNotSwept();
+    void serverPausesAtItsConnectionCap();
+    void openFileLimitRaised();
     void findFreePortSkipsTakenPort();
     void macFromArpTable_data();
     void macFromArpTable();

@@ -1,3 +1,4 @@
+#include "common/base/openfiles.h"
 #include "signstudio/comm/cardserver.h"
 #include "signstudio/comm/hostnet.h"
 #include "signstudio/comm/seriallink.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 #include <QUdpSocket>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -123,6 +126,52 @@ void TestTransports::serverGreetsBeforeClientSpeaks()
     QCOMPARE(server.Connections().size(), 1);
     QCOMPARE(server.UnregisteredCount(), 1);
     delete client;
+}
+
+// At its cap (set below the open-file limit) the server stops accepting
+// instead of retrying for ever, and takes the next peer once one leaves.
+void TestTransports::serverPausesAtItsConnectionCap()
+{
+    CardServer server;
+    server.SetGreeting(kGreeting);
+    QVERIFY(server.Listen(0, QHostAddress::LocalHost));
+    QVERIFY(server.MaxConnections() > 100);
+    server.SetMaxConnections(3);
+    QList<QTcpSocket *> clients;
+    for (int i = 0; i < 5; ++i) {
+        clients << ConnectClient(server.Port(), this);
+        QVERIFY(clients.last());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.Connections().size(), 3, 2000);
+    QVERIFY(!server.IsAccepting());
+    QTest::qWait(100);
+    QCOMPARE(server.Connections().size(), 3);
+    QCOMPARE(clients.at(3)->bytesAvailable(), qint64(0));
+    delete clients.takeFirst();
+    // The fourth peer is taken and greeted; the server is full again.
+    QTRY_COMPARE_WITH_TIMEOUT(clients.at(2)->bytesAvailable(), qint64(kGreeting.size()), 2000);
+    QCOMPARE(server.Connections().size(), 3);
+    QVERIFY(!server.IsAccepting());
+    QCOMPARE(clients.at(3)->bytesAvailable(), qint64(0));
+    // Closing the full server closes its connections without resuming.
+    server.Close();
+    QVERIFY(!server.IsListening());
+    QCOMPARE(server.Connections().size(), 0);
+    qDeleteAll(clients);
+}
+
+void TestTransports::openFileLimitRaised()
+{
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max <= 64)
+        QSKIP("no finite hard limit above 64 here");
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    QCOMPARE(OpenFiles::Limit(), 64);
+    QCOMPARE(rlim_t(OpenFiles::RaiseLimit()), hard);
+    QVERIFY(OpenFiles::OpenCount() > 2);
 }
 
 void TestTransports::serverDeliversReadsAndDisconnects()
