@@ -86,6 +86,8 @@ void TCommLinkAdapter::Attach(TfrmMain *window)
     TCardList &cards = window->Project().Cards;
     m_links = std::make_unique<CardLinks>(cards, *this);
     m_conversation = std::make_unique<UploadConversation>(cards, *this, *m_links);
+    m_conversation->SetPolicy(RegistrationPolicy::FromSettings(window->Settings().RegistrationMaxCards,
+                                                               window->Settings().RegistrationAddresses));
     m_operations = std::make_unique<CardOperations>(cards, *this, *m_links);
 
     // One serial dispatcher, owned by the send: identities go to the

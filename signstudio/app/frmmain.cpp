@@ -974,6 +974,7 @@ void TfrmMain::LoadCards()
     else
         EnableActions(ActionEnabling::State::Card, false, {});
 
+    QTreeWidgetItem *lastNode = nullptr;
     for (const StoredCard &card : stored) {
         const CardLine &line = card.Line;
         bool versionOk = false;
@@ -994,10 +995,14 @@ void TfrmMain::LoadCards()
         TFIXModem *made = m_project.Cards.Append(TFIXModem::Create(
             LinkSerial, card.Name, panelName, line.IpAddress, line.InnerCode, line.MacAddress, line.ProgramFile,
             m_project.Cards.Count() + 1, line.Width, line.Height, 56, versionOk ? version : -1, 5, 8));
-        treeAddCard(made);
+        // Selected once at the end: selecting each in turn would make the
+        // start quadratic in the number of cards.
+        lastNode = m_objects->AddCard(made);
         if (!line.ProgramFile.isEmpty())
             m_files.LoadPlaybill(card.Name, line.ProgramFile);
     }
+    if (lastNode)
+        m_objects->SelectNode(lastNode);
 }
 
 QList<StoredCard> TfrmMain::cardsForSaving() const

@@ -72,10 +72,15 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
         m_links.SendIdentify(LinkNetwork, link);
         return Registration::Refused;
     }
-    emit BaseIntervalReported(id.PaceDigit * 15);
-
     const std::shared_ptr<TcpCardHandle> handle = m_links.HandleOf(link);
     const QString ip = handle->PeerAddress();
+    if (!m_policy.Allows(QHostAddress(ip))) {
+        ++m_refused;
+        link->Close();
+        return Registration::Abandon;
+    }
+    emit BaseIntervalReported(id.PaceDigit * 15);
+
     const QString mac = m_links.MacLookup(ip);
     const QString codeText = id.Code.Text();
     const QDateTime now = m_links.Now();
@@ -105,6 +110,12 @@ UploadConversation::Registration UploadConversation::RegisterTcpCard(TcpLink *li
             *updated = owner;
         nodeShown = m_host.SelectCardNode(cardName);
     } else {
+        if (m_added >= m_policy.MaxNewCards()) {
+            ++m_refused;
+            link->Close();
+            return Registration::Abandon;
+        }
+        ++m_added;
         auto created = TFIXModem::Create(2, codeText, QString(), ip, codeText, mac, QString(),
                                          m_cards.Count() + 1, id.Width, id.Height, id.ColourCode,
                                          id.Version, id.FontFigure1, id.FontFigure2 + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "signstudio/comm/codec/classifyreply.h"
+#include "signstudio/comm/registrationpolicy.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,11 @@ public:
 
     // Connections registered since start (for load figures).
     int RegistrationCount() const { return m_registrations; }
+    // Who may register; a refused peer's connection is closed.
+    void SetPolicy(const RegistrationPolicy &policy) { m_policy = policy; }
+    // Cards registration added, and connections it refused, since start.
+    int AddedCount() const { return m_added; }
+    int RefusedCount() const { return m_refused; }
 
 signals:
     // A card reported its pace: base send interval in ms (digit x 15).
@@ -54,4 +60,7 @@ private:
     LinkHost &m_host;
     CardLinks &m_links;
     int m_registrations = 0;
+    int m_added = 0;
+    int m_refused = 0;
+    RegistrationPolicy m_policy;
 };

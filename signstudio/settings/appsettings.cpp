@@ -104,6 +104,8 @@ void TAppSettings::Read(const IniFile &ini, const QString &hostAddress)
     IsShowMulNetCard = ini.ReadBool(QStringLiteral("IsShowMulNetCard"), QStringLiteral("IsShowMulNetCard"), true);
     IsShowTips = ini.ReadBool(QStringLiteral("IsShowTips"), QStringLiteral("IsShowTips"), false);
     InnerCodes = ReadInnerCodes(ini);
+    RegistrationMaxCards = ini.ReadInteger(QStringLiteral("Registration"), QStringLiteral("MaxCards"), -1);
+    RegistrationAddresses = ini.ReadString(QStringLiteral("Registration"), QStringLiteral("Addresses"));
 }
 
 QStringList TAppSettings::ReadInnerCodes(const IniFile &ini)

@@ -55,6 +55,10 @@ public:
     bool IsShowMulNetCard = true;
     bool IsShowTips = false;
     QStringList InnerCodes;
+    // Registration section: cards TCP registration may add (-1: default)
+    // and the address ranges it accepts (empty: any). Kept as written.
+    int RegistrationMaxCards = -1;
+    QString RegistrationAddresses;
     int WorkPort = DefaultServerPort;
     QString SubnetMask = QStringLiteral("255.255.255.0");
 

@@ -24,6 +24,7 @@ TCanvas::TCanvas(QWidget *parent)
     connect(m_mItemDelObj, &QAction::triggered, this, &TCanvas::deleteRequested);
     attachMenu(m_screenMain);
     m_screenMain->show();
+    markShown(m_screenMain);
     updateBoxSize();
 }
 
@@ -41,15 +42,34 @@ TCanvasPanel *TCanvas::remember(TCanvasPanel *panel)
     return panel;
 }
 
+QList<TCanvasPanel *> TCanvas::shownScreens()
+{
+    QList<TCanvasPanel *> shown;
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
+        TCanvasPanel *p = m_shown.at(i);
+        if (!p || p->isHidden())
+            m_shown.removeAt(i);
+        else
+            shown.prepend(p);
+    }
+    return shown;
+}
+
+void TCanvas::markShown(TCanvasPanel *screen)
+{
+    if (!m_shown.contains(screen))
+        m_shown.append(screen);
+}
+
 TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int height)
 {
-    for (QObject *child : m_box->children()) {
-        if (auto *w = qobject_cast<QWidget *>(child))
-            w->hide();
-    }
+    for (TCanvasPanel *shown : shownScreens())
+        shown->hide();
     auto *panel = new TCanvasPanel(TCanvasPanel::ScreenPanel, name, m_box);
     panel->resize(width + 16, height + 16);
     panel->show();
+    markShown(panel);
+    ++m_screenCount;
     CentreScreens();
     return remember(panel);
 }
@@ -127,6 +147,8 @@ void TCanvas::DestroyPanel(const QString &name)
     for (TCanvasPanel *inner : panel->findChildren<TCanvasPanel *>())
         m_panels.remove(inner->Name());
     m_panels.remove(panel->Name());
+    if (panel->parentWidget() == m_box && panel->PanelKind() == TCanvasPanel::ScreenPanel)
+        --m_screenCount;
     panel->setObjectName(QString());
     panel->deleteLater();
     CentreScreens();
@@ -151,12 +173,7 @@ TMaterialImage *TCanvas::ImageOf(const QString &materialPanelName) const
 
 int TCanvas::BoxChildCount() const
 {
-    int n = 0;
-    for (QObject *child : m_box->children()) {
-        if (auto *p = qobject_cast<TCanvasPanel *>(child); p && !p->objectName().isEmpty())
-            ++n;
-    }
-    return n;
+    return m_screenCount + 1; // and the designed panel
 }
 
 void TCanvas::ShowCardScreen(const QString &screenName)
@@ -165,14 +182,13 @@ void TCanvas::ShowCardScreen(const QString &screenName)
     if (!screen)
         return;
     if (BoxChildCount() >= 3) {
-        for (QObject *child : m_box->children()) {
-            if (auto *p = qobject_cast<TCanvasPanel *>(child))
-                p->hide();
-        }
+        for (TCanvasPanel *p : shownScreens())
+            p->hide();
     }
     // The current card's screen is shown however many cards there are (it
     // may have been hidden while another card was current).
     screen->show();
+    markShown(screen);
     CentreScreens();
 }
 
@@ -229,10 +245,8 @@ void TCanvas::RemoveSizer()
 void TCanvas::updateBoxSize()
 {
     QSize need = viewport()->size();
-    for (QObject *child : m_box->children()) {
-        if (auto *p = qobject_cast<TCanvasPanel *>(child); p && !p->isHidden())
-            need = need.expandedTo(p->size());
-    }
+    for (TCanvasPanel *p : shownScreens())
+        need = need.expandedTo(p->size());
     m_box->resize(need);
 }
 
@@ -240,10 +254,8 @@ void TCanvas::CentreScreens()
 {
     updateBoxSize();
     const QSize box = viewport()->size();
-    for (QObject *child : m_box->children()) {
-        auto *p = qobject_cast<TCanvasPanel *>(child);
-        if (!p)
-            continue;
+    // Hidden screens are placed when they are shown.
+    for (TCanvasPanel *p : shownScreens()) {
         const int left = p->width() > box.width() ? 0 : (box.width() - p->width()) / 2;
         const int top = p->height() > box.height() ? 0 : (box.height() - p->height()) / 2;
         p->move(left, top);

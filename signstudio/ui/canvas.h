@@ -77,6 +77,10 @@ private:
     void attachMenu(TCanvasPanel *panel);
     TCanvasPanel *remember(TCanvasPanel *panel);
     void updateBoxSize();
+    // The screen panels that may be visible: with thousands of cards the
+    // canvas never walks all of them.
+    QList<TCanvasPanel *> shownScreens();
+    void markShown(TCanvasPanel *screen);
 
     QWidget *m_box = nullptr;
     TCanvasPanel *m_screenMain = nullptr;
@@ -85,4 +89,6 @@ private:
     QPointer<TSizerControl> m_sizer;
     // Panels by name: finding one does not walk the widget tree.
     QHash<QString, QPointer<TCanvasPanel>> m_panels;
+    QList<QPointer<TCanvasPanel>> m_shown;
+    int m_screenCount = 0;
 };

@@ -44,6 +44,13 @@ TObjectTree::TObjectTree(QWidget *parent)
 {
     setObjectName(QStringLiteral("tvObject"));
     setColumnCount(1);
+    // A root node's text changed (a card renamed): the name index is redone.
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &, const QList<int> &roles) {
+                if (!topLeft.parent().isValid()
+                    && (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)))
+                    m_cardNodesValid = false;
+            });
     header()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -89,6 +96,8 @@ QTreeWidgetItem *TObjectTree::AddCardNode(const QString &name, int stateImage)
     auto *item = new QTreeWidgetItem({name});
     item->setData(0, kLevelRole, int(TSelection::Card));
     addTopLevelItem(item);
+    if (m_cardNodesValid && !m_cardNodes.contains(name))
+        m_cardNodes.insert(name, item);
     SetStateImage(item, stateImage);
     return item;
 }
@@ -128,11 +137,16 @@ QTreeWidgetItem *TObjectTree::InsertFodderNode(QTreeWidgetItem *region, int inde
 
 QTreeWidgetItem *TObjectTree::CardNode(const QString &name) const
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        if (topLevelItem(i)->text(0) == name)
-            return topLevelItem(i);
-    }
-    return nullptr;
+    // The first root node with that text, as a walk finds it. The index of
+    // every root node is rebuilt in one walk after root nodes were moved,
+    // removed or renamed.
+    if (m_cardNodesValid)
+        return m_cardNodes.value(name);
+    m_cardNodes.clear();
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        m_cardNodes.insert(topLevelItem(i)->text(0), topLevelItem(i));
+    m_cardNodesValid = true;
+    return m_cardNodes.value(name);
 }
 
 QTreeWidgetItem *TObjectTree::findNode(TSelection::Level level, const void *object) const
@@ -214,6 +228,8 @@ bool TObjectTree::MoveNode(QTreeWidgetItem *item, int delta)
     const QSignalBlocker block(this);
     const bool wasExpanded = item->isExpanded();
     const bool wasCurrent = currentItem() == item;
+    if (!parent)
+        m_cardNodesValid = false;
     QTreeWidgetItem *taken = parent ? parent->takeChild(index) : takeTopLevelItem(index);
     if (parent)
         parent->insertChild(to, taken);
@@ -236,6 +252,7 @@ void TObjectTree::RemoveNode(QTreeWidgetItem *item)
     const QSignalBlocker block(this);
     if (item)
         forget(item);
+    m_cardNodesValid = false;
     delete item;
 }
 
@@ -254,6 +271,8 @@ void TObjectTree::RemoveAll()
 {
     const QSignalBlocker block(this);
     m_nodes.clear();
+    m_cardNodes.clear();
+    m_cardNodesValid = true;
     clear();
 }
 

@@ -65,4 +65,8 @@ private:
     // The node of each page, region and material, so that finding one does
     // not walk the tree (loading a large playbill stays linear).
     QHash<const void *, QTreeWidgetItem *> m_nodes;
+    // Card nodes by name, checked against the node's text on use (a card
+    // may be renamed); a miss walks the root nodes.
+    mutable QHash<QString, QTreeWidgetItem *> m_cardNodes;
+    mutable bool m_cardNodesValid = true;
 };

@@ -220,6 +220,75 @@ void TestConversation::severalCardsShareOneCode()
     QVERIFY(!rig.Cards.At(2)->Online);
 }
 
+// Registration adds at most the configured number of cards; known cards
+// still register, a peer beyond the limit or outside the allowed ranges
+// has its connection closed.
+void TestConversation::registrationLimits()
+{
+    Rig rig;
+    rig.AddCard(QStringLiteral("Known"), QStringLiteral("9_9_9_9_9_9_9_9"), 0);
+    rig.Conversation.SetPolicy(RegistrationPolicy::FromSettings(1, QString()));
+    const quint16 port = Serve(rig);
+    auto identityOf = [](char last) {
+        Identity id;
+        id.Inner = QByteArray::fromHex("01020304050607") + QByteArray(1, last);
+        return IdentityFrame(id);
+    };
+    CardClient first(port);
+    QCOMPARE(first.ReadExactly(19), CardWire::IdentifyFrame);
+    first.Send(identityOf(1));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Cards.Count(), 2, 3000);
+    CardClient second(port);
+    QCOMPARE(second.ReadExactly(19), CardWire::IdentifyFrame);
+    second.Send(identityOf(2));
+    QTRY_VERIFY_WITH_TIMEOUT(second.Socket().state() == QAbstractSocket::UnconnectedState, 3000);
+    QCOMPARE(rig.Cards.Count(), 2);
+    QCOMPARE(rig.Conversation.RefusedCount(), 1);
+    // A card already in the list registers whatever the count.
+    CardClient known(port);
+    QCOMPARE(known.ReadExactly(19), CardWire::IdentifyFrame);
+    Identity id;
+    id.Inner = QByteArray::fromHex("0909090909090909");
+    known.Send(IdentityFrame(id));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Cards.At(0)->Online, 3000);
+
+    // Only 10.0.0.0/8 may register: the loopback peer is turned away.
+    Rig ranged;
+    ranged.Conversation.SetPolicy(RegistrationPolicy::FromSettings(-1, QStringLiteral("10.0.0.0/8")));
+    CardClient outsider(Serve(ranged));
+    QCOMPARE(outsider.ReadExactly(19), CardWire::IdentifyFrame);
+    outsider.Send(IdentityFrame(Identity()));
+    QTRY_VERIFY_WITH_TIMEOUT(outsider.Socket().state() == QAbstractSocket::UnconnectedState, 3000);
+    QCOMPARE(ranged.Cards.Count(), 0);
+}
+
+void TestConversation::registrationPolicyText_data()
+{
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("any") << QString() << "192.168.7.9" << true << 0;
+    QTest::newRow("in range") << "192.168.1.0/24, 10.0.0.7" << "192.168.1.200" << true << 0;
+    QTest::newRow("single address") << "192.168.1.0/24, 10.0.0.7" << "10.0.0.7" << true << 0;
+    QTest::newRow("outside") << "192.168.1.0/24, 10.0.0.7" << "192.168.2.1" << false << 0;
+    QTest::newRow("mapped v4 peer") << "127.0.0.0/8" << "::ffff:127.0.0.1" << true << 0;
+    QTest::newRow("bad entry kept out") << "nonsense, 10.0.0.0/8" << "10.1.1.1" << true << 1;
+    QTest::newRow("only bad entries refuse all") << "nonsense" << "10.1.1.1" << false << 1;
+}
+
+void TestConversation::registrationPolicyText()
+{
+    QFETCH(QString, ranges);
+    QFETCH(QString, peer);
+    QFETCH(bool, allowed);
+    QFETCH(int, errors);
+    const RegistrationPolicy p = RegistrationPolicy::FromSettings(-1, ranges);
+    QCOMPARE(p.Allows(QHostAddress(peer)), allowed);
+    QCOMPARE(p.Errors().size(), errors);
+    QCOMPARE(p.MaxNewCards(), RegistrationPolicy::DefaultMaxNewCards);
+}
+
 void TestConversation::disconnectTakesCardOffline()
 {
     Rig rig;

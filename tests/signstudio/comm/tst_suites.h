@@ -44,6 +44,9 @@ private slots:
     void knownCardTwoFramesInOneRead();
     void severalCardsShareOneCode();
     void disconnectTakesCardOffline();
+    void registrationLimits();
+    void registrationPolicyText_data();
+    void registrationPolicyText();
     void silenceShowsOfflineAtTick_data();
     void silenceShowsOfflineAtTick();
     void onlineTimerGates_data();
