@@ -1,5 +1,6 @@
 #include "common/base/codepage.h"
 #include "common/base/inifile.h"
+#include "tests/common/base/tinytmpfs.h"
 #include "tests/common/base/tst_suites.h"
 
 #include <QBuffer>
@@ -271,4 +272,23 @@ void TestIniFile::nonRegularFileNotReplaced()
     ini.WriteString("A", "k", "v");
     QVERIFY(!ini.Save().isEmpty());
     QVERIFY(!QFileInfo(fifo).isFile());
+}
+
+// A disk that fills up during a save: the save says so and the old file
+// stays whole.
+void TestIniFile::fullDiskKeepsOldFile()
+{
+    TinyTmpfs disk(16);
+    if (!disk.Ok())
+        QSKIP("no mount namespace for this process");
+    const QString path = disk.FilePath("SetCfg.ini");
+    IniFile ini(path);
+    ini.WriteString("CardsInfo", "Hall", "256,128,prgFiles/Hall.prg,1_2_3_4_5_6_7_8,,,");
+    QVERIFY(ini.Save().isEmpty());
+    const QByteArray before = fileBytes(path);
+    for (int i = 0; i < 2000; ++i)
+        ini.WriteString("CardsInfo", QStringLiteral("Card%1").arg(i), QString(40, QLatin1Char('x')));
+    QVERIFY(!ini.Save().isEmpty());
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"SetCfg.ini"});
 }

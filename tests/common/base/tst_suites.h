@@ -31,6 +31,7 @@ private slots:
     void unreadableFileKeptBeforeSaving_data();
     void unreadableFileKeptBeforeSaving();
     void nonRegularFileNotReplaced();
+    void fullDiskKeepsOldFile();
 };
 
 class TestCodePage : public QObject

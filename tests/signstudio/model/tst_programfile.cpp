@@ -1,6 +1,7 @@
 #include "common/base/codepage.h"
 #include "signstudio/model/programfile.h"
 #include "signstudio/model/project.h"
+#include "tests/common/base/tinytmpfs.h"
 #include "tests/signstudio/model/tst_helpers.h"
 #include "tests/signstudio/model/tst_suites.h"
 
@@ -844,4 +845,33 @@ void TestProgramFile::specialFilesRefused()
         QCOMPARE(ProgramFile::LoadFile(p, QStringLiteral("A"), path).status, ProgramFile::TLoadResult::Failed);
         QVERIFY(p.PagesOfCard(QStringLiteral("A")).isEmpty());
     }
+}
+
+// A disk that fills up while a playbill is saved: the error is returned and
+// the old file stays whole.
+void TestProgramFile::fullDiskKeepsOldFile()
+{
+    TinyTmpfs disk(16);
+    if (!disk.Ok())
+        QSKIP("no mount namespace for this process");
+    TProject p;
+    setupProject(p);
+    addCard(p, QStringLiteral("C"), 128, 64);
+    const QByteArray small = "[ProgramList]\r\nP,100000001,pn,00:00,24:00,everyday,,-1\r\n[RegionList]\r\n"
+                             "P,100000001,R,300000001,pn,0,0,8,8\r\n[FodderList]\r\n";
+    QCOMPARE(ProgramFile::Read(p, QStringLiteral("C"), small).status, ProgramFile::TLoadResult::Loaded);
+    const QString path = disk.FilePath("C.prg");
+    QVERIFY(ProgramFile::WriteFile(p, QStringLiteral("C"), path).isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QByteArray big = small;
+    for (int i = 0; i < 1000; ++i)
+        big += "P,R,300000001,M" + QByteArray::number(i) + "," + QByteArray::number(400000000 + i)
+               + ",pn,0,1,1,1,1,56,49,49,,1,1,1,1,1,1,1,0,0,0,0,0,0,0\r\n";
+    QCOMPARE(ProgramFile::Read(p, QStringLiteral("C"), big).status, ProgramFile::TLoadResult::Loaded);
+    QVERIFY(!ProgramFile::WriteFile(p, QStringLiteral("C"), path).isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }

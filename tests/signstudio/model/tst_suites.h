@@ -77,6 +77,7 @@ class TestProgramFile : public QObject
     Q_OBJECT
 private slots:
     void specialFilesRefused();
+    void fullDiskKeepsOldFile();
     void writesHandWrittenLayout();
     void readsHandWrittenChineseFile();
     void roundTripEveryKindAndField();
