@@ -9,6 +9,11 @@ target_compile_definitions(project_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER)
 target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(SIGN_FUZZ)
+    # Coverage for the fuzzer in every library; the targets link libFuzzer.
+    set(SIGN_SANITIZE ON)
+    target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(SIGN_SANITIZE)
     target_compile_options(project_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -10,7 +10,7 @@ PACKAGES=(
     libgl-dev libicu-dev zlib1g-dev libfreexl-dev
     fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core
     xvfb xauth iproute2 util-linux iputils-ping
-    xdotool imagemagick
+    xdotool imagemagick clang libclang-rt-14-dev
     desktop-file-utils appstream librsvg2-bin python3-markdown dpkg-dev file
 )
 
