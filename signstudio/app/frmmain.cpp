@@ -224,6 +224,8 @@ void TfrmMain::create()
 
     // 9. Data folders.
     m_dataFolders = CreateDataFolders(m_folder);
+    // The picture list starts in the pictures' data folder.
+    static_cast<TBmpListPanel *>(m_pnBmpList)->SetFolder(m_folder + QStringLiteral("picFiles"));
 
     // 11. The trace file.
     m_debugLog.CreateFile();

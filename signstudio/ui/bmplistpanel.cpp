@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ TBmpListPanel::TBmpListPanel(QWidget *parent)
     auto *options = new QGroupBox(this);
     options->setObjectName(QStringLiteral("gbOptions"));
     auto *optLayout = new QVBoxLayout(options);
-    const char *names[] = {"bBtnAddSel", "bBtnAllAdd", "bBtnInsert", "bBtnDel", "bBtnClear"};
+    const char *names[] = {"bBtnBrowse", "bBtnAddSel", "bBtnAllAdd", "bBtnInsert", "bBtnDel", "bBtnClear"};
     for (const char *n : names) {
         auto *b = new QPushButton(options);
         b->setObjectName(QLatin1String(n));
@@ -93,16 +94,23 @@ TBmpListPanel::TBmpListPanel(QWidget *parent)
             &TBmpListPanel::bBtnDelClick);
     connect(button(QStringLiteral("bBtnClear")), &QPushButton::clicked, this,
             &TBmpListPanel::bBtnClearClick);
-    connect(m_lbFileList, &QListWidget::itemDoubleClicked, this, &TBmpListPanel::bBtnAddSelClick);
+    connect(button(QStringLiteral("bBtnBrowse")), &QPushButton::clicked, this,
+            &TBmpListPanel::bBtnBrowseClick);
+    // Activated: a double click or Return, as the platform has it.
+    connect(m_lbFileList, &QListWidget::itemActivated, this, &TBmpListPanel::bBtnAddSelClick);
     connect(m_cmbDri, &QComboBox::activated, this,
             [this](int i) { SetFolder(m_cmbDri->itemData(i).toString()); });
-    connect(m_lbDir, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    connect(m_lbDir, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         SetFolder(QDir(m_folder).absoluteFilePath(item->text()));
     });
     connect(m_lvBmpList, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { showFile(item->text(1)); });
 
     ShowMessage = [this](const QString &text) { QMessageBox::information(this, QString(), text); };
+    ChooseFiles = [this](const QString &folder) {
+        return QFileDialog::getOpenFileNames(this, button(QStringLiteral("bBtnBrowse"))->text(), folder,
+                                             QStringLiteral("*.bmp *.png *.jpg *.jpeg"));
+    };
     ApplyTexts();
     SetFolder(QDir::homePath());
 }
@@ -115,7 +123,7 @@ QPushButton *TBmpListPanel::button(const QString &name) const
 void TBmpListPanel::ApplyTexts()
 {
     const QList<QPair<const char *, const char *>> captions = {
-        {"gbDirPath", "Path"},          {"gbDirFile", "Files"},
+        {"gbDirPath", "Path"},          {"gbDirFile", "Files"},         {"bBtnBrowse", "Browse..."},
         {"gbOptions", "Options"},       {"bBtnAddSel", "Add selected"},
         {"bBtnAllAdd", "Add all"},      {"bBtnInsert", "Insert"},
         {"gbImageFileList", "Pictures"}, {"bBtnDel", "Delete selected"},
@@ -301,6 +309,17 @@ void TBmpListPanel::DeleteAll()
     m_lvBmpList->clear();
     commitFiles({});
     renumber();
+}
+
+void TBmpListPanel::bBtnBrowseClick()
+{
+    if (!ChooseFiles)
+        return;
+    const QStringList paths = ChooseFiles(m_folder);
+    if (paths.isEmpty())
+        return;
+    SetFolder(QFileInfo(paths.first()).absolutePath());
+    AddFiles(paths);
 }
 
 void TBmpListPanel::bBtnAddSelClick()

@@ -49,6 +49,9 @@ public:
 
     // How a missing file is reported (a message box by default).
     std::function<void(const QString &)> ShowMessage;
+    // The pictures chosen in the standard file dialog opened in a folder
+    // (multiple selection, path field, recent places); tests replace it.
+    std::function<QStringList(const QString &folder)> ChooseFiles;
 
     QComboBox *cmbDri() const { return m_cmbDri; }
     QListWidget *lbDir() const { return m_lbDir; }
@@ -60,6 +63,7 @@ public:
     void ApplyTexts();
 
 public slots:
+    void bBtnBrowseClick();
     void bBtnAddSelClick();
     void bBtnAllAddClick();
     void bBtnInsertClick();

@@ -775,6 +775,27 @@ void TestController::pictureListOnce()
     m_bmp->DeleteAll();
     QVERIFY(pictures->PictureFiles.isEmpty());
 
+    // The standard file dialog opens in the current folder; what it gives
+    // is added and the lists follow its folder.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(img.save(dir.filePath(QStringLiteral("sub/d.bmp")), "BMP"));
+    QStringList askedIn;
+    m_bmp->ChooseFiles = [&](const QString &folder) {
+        askedIn << folder;
+        return QStringList{dir.filePath(QStringLiteral("sub/d.bmp")), c};
+    };
+    m_bmp->bBtnBrowseClick();
+    QCOMPARE(askedIn, QStringList{dir.path()});
+    QCOMPARE(pictures->FileNames(), QStringList({dir.filePath(QStringLiteral("sub/d.bmp")), c}));
+    QCOMPARE(QDir(m_bmp->Folder()), QDir(dir.filePath(QStringLiteral("sub"))));
+    // Return on a folder opens it.
+    QListWidgetItem *up = m_bmp->lbDir()->findItems(QStringLiteral(".."), Qt::MatchExactly).value(0);
+    QVERIFY(up);
+    m_bmp->lbDir()->setCurrentItem(up);
+    m_bmp->lbDir()->setFocus();
+    QTest::keyClick(m_bmp->lbDir(), Qt::Key_Return);
+    QCOMPARE(QDir(m_bmp->Folder()), QDir(dir.path()));
+
     m_ctl->SelectFodder(table);
     QVERIFY(m_bmp->isHidden());
     QCOMPARE(m_bmp->Material(), nullptr);
