@@ -1,6 +1,8 @@
 #include "signstudio/ui/propertygrid.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -27,6 +29,9 @@ public:
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(index.data(kPickRole).toStringList());
+        // The list is as wide as its longest entry, however narrow the column.
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 2 * combo->view()->frameWidth()
+                                       + combo->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         auto *self = const_cast<ValueDelegate *>(this);
         QObject::connect(combo, &QComboBox::activated, self, [self, combo] {
             emit self->commitData(combo);

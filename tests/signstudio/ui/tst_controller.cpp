@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -201,6 +202,21 @@ void TestController::addShowsEverywhere()
     m_ctl->SelectFodder(fodders.at(1));
     QCOMPARE(m_grid->RowCount(), 7);
     QCOMPARE(m_grid->PickList(4).size(), 17);
+    {
+        // The drop-down list is wide enough for its longest entry, even in
+        // a narrow column.
+        m_grid->setColumnWidth(1, 40);
+        const QModelIndex cell = m_grid->model()->index(4, 1);
+        std::unique_ptr<QWidget> editor(
+            m_grid->itemDelegateForIndex(cell)->createEditor(m_grid->viewport(), QStyleOptionViewItem(), cell));
+        auto *combo = qobject_cast<QComboBox *>(editor.get());
+        QVERIFY(combo);
+        int widest = 0;
+        for (const QString &item : m_grid->PickList(4))
+            widest = qMax(widest, combo->view()->fontMetrics().horizontalAdvance(item));
+        QVERIFY2(combo->view()->minimumWidth() >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(combo->view()->minimumWidth()).arg(widest)));
+    }
     QVERIFY(!m_canvas->Panel(fodders.at(1)->PanelName)->isHidden());
     QVERIFY(m_canvas->ImageOf(fodders.at(1)->PanelName)->HandlesShown());
     QCOMPARE(m_ctl->CurrentMaterial(), m_project->IndexOfFodder(fodders.at(1)));
