@@ -1,5 +1,7 @@
 #include "signstudio/model/playbillfiles.h"
 
+#include "common/base/codepage.h"
+
 #include "signstudio/model/modelui.h"
 
 #include <QDir>
@@ -62,6 +64,11 @@ ProgramFile::TLoadResult TPlaybillFiles::LoadPlaybill(const QString &cardName, c
     }
     if (result.status == ProgramFile::TLoadResult::Failed)
         m_ui.ShowMessage(m_project.Text(result.error));
+    else if (result.undecodableLine > 0)
+        m_ui.ShowMessage(m_project.Text(QStringLiteral("warn_file_not_decoded"))
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(result.undecodableLine)
+                             .arg(QString::fromLatin1(CodePage::SystemName())));
     return result;
 }
 

@@ -191,8 +191,12 @@ public:
         enum Section { None, PagesSection, RegionsSection, FoddersSection, ContentsSection } section = None;
         LineReader reader(bytes);
         QByteArrayView raw;
+        int lineNumber = 0;
         while (reader.next(raw)) {
+            ++lineNumber;
             const QString line = decoder.isValid() ? QString(decoder.decode(raw)) : QString::fromLocal8Bit(raw);
+            if (result.undecodableLine == 0 && decoder.isValid() && decoder.hasError())
+                result.undecodableLine = lineNumber;
             const QString trimmed = trimLow(line);
             if (trimmed.isEmpty() || line.startsWith(QLatin1String("//")))
                 continue;

@@ -40,6 +40,9 @@ struct TLoadResult
     int pages = 0;
     int regions = 0;
     int fodders = 0;
+    // First line (from 1) that is not valid text in the code page; 0 when
+    // every line is. Such bytes are read as U+FFFD and written so again.
+    int undecodableLine = 0;
 };
 
 // Replaces the card's playbill with the file's content. On failure the

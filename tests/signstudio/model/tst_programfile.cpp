@@ -875,3 +875,29 @@ void TestProgramFile::fullDiskKeepsOldFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
 }
+
+// Bytes that are no text in the folder's code page are reported with their
+// first line; a clean Chinese file reports nothing.
+void TestProgramFile::undecodableLineReported_data()
+{
+    QTest::addColumn<QByteArray>("pageLine");
+    QTest::addColumn<int>("line");
+    QTest::newRow("clean gbk") << QByteArray("\xD2\xB3\xC3\xE6,100000001,pn,00:00,24:00,everyday,,-1") << 0;
+    QTest::newRow("lone lead byte") << QByteArray("P\x81,100000001,pn,00:00,24:00,everyday,,-1") << 2;
+    QTest::newRow("bad trail byte") << QByteArray("P\x81\x7F,100000001,pn,00:00,24:00,everyday,,-1") << 2;
+}
+
+void TestProgramFile::undecodableLineReported()
+{
+    QFETCH(QByteArray, pageLine);
+    QFETCH(int, line);
+    CodePage::SetOverride("GBK");
+    TProject p;
+    setupProject(p);
+    addCard(p, QStringLiteral("C"), 128, 64);
+    const QByteArray file = "[ProgramList]\r\n" + pageLine + "\r\n[RegionList]\r\n";
+    const ProgramFile::TLoadResult r = ProgramFile::Read(p, QStringLiteral("C"), file);
+    CodePage::SetOverride(QByteArray());
+    QCOMPARE(r.status, ProgramFile::TLoadResult::Loaded);
+    QCOMPARE(r.undecodableLine, line);
+}

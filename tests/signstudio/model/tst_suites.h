@@ -78,6 +78,8 @@ class TestProgramFile : public QObject
 private slots:
     void specialFilesRefused();
     void fullDiskKeepsOldFile();
+    void undecodableLineReported_data();
+    void undecodableLineReported();
     void writesHandWrittenLayout();
     void readsHandWrittenChineseFile();
     void roundTripEveryKindAndField();
