@@ -835,16 +835,37 @@ void TObjectController::addPageViews(TProgram *page)
     showPage(page);
 }
 
+namespace {
+
+// Objects made by the file reader or the model learn their panels' names
+// from their owner.
+void inheritPanelNames(TRegion *region, const TProgram *page)
+{
+    if (region->PagePanelName.isEmpty())
+        region->PagePanelName = page->PanelName;
+    if (region->ScreenPanelName.isEmpty())
+        region->ScreenPanelName = page->ScreenPanelName;
+}
+
+void inheritPanelNames(TFodder *fodder, const TRegion *region)
+{
+    if (fodder->RegionPanelName.isEmpty())
+        fodder->RegionPanelName = region->PanelName;
+    if (fodder->PagePanelName.isEmpty())
+        fodder->PagePanelName = region->PagePanelName;
+    if (fodder->ScreenPanelName.isEmpty())
+        fodder->ScreenPanelName = region->ScreenPanelName;
+}
+
+} // namespace
+
 void TObjectController::addRegionViews(TRegion *region)
 {
     TProgram *page = m_project.PageOfRegion(region);
     QTreeWidgetItem *pageNode = m_tree->NodeOf(page);
     if (!pageNode)
         return;
-    if (region->PagePanelName.isEmpty())
-        region->PagePanelName = page->PanelName;
-    if (region->ScreenPanelName.isEmpty())
-        region->ScreenPanelName = page->ScreenPanelName;
+    inheritPanelNames(region, page);
     addRegionPanel(region);
     QTreeWidgetItem *node = m_tree->AddRegionNode(pageNode, region);
     node->setText(0, region->RegionName);
@@ -856,12 +877,7 @@ void TObjectController::addFodderViews(TFodder *fodder)
     QTreeWidgetItem *regionNode = m_tree->NodeOf(region);
     if (!regionNode)
         return;
-    if (fodder->RegionPanelName.isEmpty())
-        fodder->RegionPanelName = region->PanelName;
-    if (fodder->PagePanelName.isEmpty())
-        fodder->PagePanelName = region->PagePanelName;
-    if (fodder->ScreenPanelName.isEmpty())
-        fodder->ScreenPanelName = region->ScreenPanelName;
+    inheritPanelNames(fodder, region);
     addMaterialPanel(fodder);
     const int index = int(m_project.FoddersOfRegion(region).indexOf(fodder));
     QTreeWidgetItem *node = m_tree->InsertFodderNode(regionNode, index, fodder);
@@ -1102,11 +1118,7 @@ void TObjectController::CardLoaded(const QString &cardName)
         QTreeWidgetItem *pageNode = pageNodes.value(region->PageUID);
         if (!pageNode)
             continue;
-        TProgram *page = TObjectTree::PageOf(pageNode);
-        if (region->PagePanelName.isEmpty())
-            region->PagePanelName = page->PanelName;
-        if (region->ScreenPanelName.isEmpty())
-            region->ScreenPanelName = page->ScreenPanelName;
+        inheritPanelNames(region, TObjectTree::PageOf(pageNode));
         QTreeWidgetItem *node = m_tree->AddRegionNode(pageNode, region);
         node->setText(0, region->RegionName);
         regionNodes.insert(region->RegionUID, node);
@@ -1118,13 +1130,7 @@ void TObjectController::CardLoaded(const QString &cardName)
         QTreeWidgetItem *regionNode = regionNodes.value(fodder->RegionUID);
         if (!regionNode)
             continue;
-        TRegion *region = TObjectTree::RegionOf(regionNode);
-        if (fodder->RegionPanelName.isEmpty())
-            fodder->RegionPanelName = region->PanelName;
-        if (fodder->PagePanelName.isEmpty())
-            fodder->PagePanelName = region->PagePanelName;
-        if (fodder->ScreenPanelName.isEmpty())
-            fodder->ScreenPanelName = region->ScreenPanelName;
+        inheritPanelNames(fodder, TObjectTree::RegionOf(regionNode));
         QTreeWidgetItem *node = m_tree->InsertFodderNode(regionNode, regionNode->childCount(), fodder);
         node->setText(0, fodder->FodderName);
     }

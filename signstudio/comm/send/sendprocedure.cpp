@@ -54,6 +54,20 @@ SendProcedure::SendProcedure(TProject &project, SendHost &host, SendLink &link, 
 
 SendProcedure::~SendProcedure() = default;
 
+void SendProcedure::QueueProgramSlices(TFIXModem *card, const QByteArray &text, int tag)
+{
+    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
+    for (const BusSlice &s : SplitForBus(text, code)) {
+        rPackSendProgram p;
+        p.Tag = tag;
+        p.SliceCount = s.SliceCount;
+        p.SliceNumber = s.SliceNumber;
+        p.Length = int(s.Envelope.size());
+        p.Bytes = s.Envelope;
+        card->SliceQueue.append(p);
+    }
+}
+
 QString SendProcedure::OutcomeName(Outcome outcome)
 {
     switch (outcome) {
@@ -352,17 +366,7 @@ void SendProcedure::FinishConversion()
         tSendStutas.start();
         return;
     }
-    // Checked when the send started.
-    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
-    for (const BusSlice &s : SplitForBus(text, code)) {
-        rPackSendProgram p;
-        p.Tag = 0;
-        p.SliceCount = s.SliceCount;
-        p.SliceNumber = s.SliceNumber;
-        p.Length = int(s.Envelope.size());
-        p.Bytes = s.Envelope;
-        card->SliceQueue.append(p);
-    }
+    QueueProgramSlices(card, text, 0); // the inner code was checked when the send started
     tSendStutas.start();
     if (WriteSlice(card, 1))
         emit ProgramWritten(card->Name);
@@ -438,16 +442,7 @@ void SendProcedure::SendRemoteText(const QString &cardName, const RemoteProgramP
         }
         return;
     }
-    const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
-    for (const BusSlice &s : SplitForBus(text, code)) {
-        rPackSendProgram p;
-        p.Tag = 1;
-        p.SliceCount = s.SliceCount;
-        p.SliceNumber = s.SliceNumber;
-        p.Length = int(s.Envelope.size());
-        p.Bytes = s.Envelope;
-        card->SliceQueue.append(p);
-    }
+    QueueProgramSlices(card, text, 1);
     m_job.Active = true;
     Status(QStringLiteral("tip_program_send_start"));
     tSendStutas.start();
