@@ -155,6 +155,7 @@ TfrmMain::TfrmMain(Environment env, QWidget *parent)
     create();
     if (m_env.interactive)
         WindowPlacement::Restore(this, m_folder);
+    m_objects->Canvas()->SetZoom(WindowPlacement::ReadZoom(m_folder));
 }
 
 TfrmMain::~TfrmMain()
@@ -563,6 +564,28 @@ void TfrmMain::createObjectViews()
     }
     if (edit)
         edit->insertSeparator(first);
+    // Zoom of the canvas, with the platform's keys; Ctrl+wheel on the canvas.
+    if (edit)
+        edit->addSeparator();
+    const std::tuple<const char *, QKeySequence, std::function<void()>> zooms[] = {
+        {"actZoomIn", QKeySequence::ZoomIn, [this] { m_objects->Canvas()->ZoomIn(); }},
+        {"actZoomOut", QKeySequence::ZoomOut, [this] { m_objects->Canvas()->ZoomOut(); }},
+        {"actZoomFit", QKeySequence(Qt::CTRL | Qt::Key_9),
+         [this] { m_objects->Canvas()->SetZoom(m_objects->Canvas()->FitZoom()); }},
+        {"actZoom100", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_objects->Canvas()->SetZoom(1.0); }},
+    };
+    for (const auto &[name, keys, run] : zooms) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setText(LangText(TextKind::Actions, a->objectName()));
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, run);
+        m_actions.insert(a->objectName(), a);
+        m_actionOrder.append(a);
+        QWidget::addAction(a);
+        if (edit)
+            edit->addAction(a);
+    }
     connect(m_sBtnUp, &QToolButton::clicked, m_objects, &TObjectController::MoveUp);
     connect(m_sBtnDown, &QToolButton::clicked, m_objects, &TObjectController::MoveDown);
 }
@@ -1031,7 +1054,9 @@ void TfrmMain::SaveSettings()
         return;
     m_settingsSaved = true;
     if (m_env.interactive && m_firstShowDone) {
-        const QString layoutError = WindowPlacement::Save(this, m_folder);
+        QString layoutError = WindowPlacement::Save(this, m_folder);
+        if (layoutError.isEmpty())
+            layoutError = WindowPlacement::SaveZoom(m_objects->Canvas()->Zoom(), m_folder);
         if (!layoutError.isEmpty())
             qWarning("Layout.ini not written: %s", qPrintable(layoutError));
     }

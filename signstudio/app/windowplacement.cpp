@@ -45,4 +45,19 @@ QString Save(const QWidget *window, const QString &programFolder)
     return ini.Save();
 }
 
+double ReadZoom(const QString &programFolder)
+{
+    const IniFile ini(LayoutFile(programFolder));
+    bool ok = false;
+    const double zoom = ini.ReadString(QStringLiteral("Canvas"), QStringLiteral("Zoom")).toDouble(&ok);
+    return ok && zoom > 0 ? zoom : 1.0;
+}
+
+QString SaveZoom(double zoom, const QString &programFolder)
+{
+    IniFile ini(LayoutFile(programFolder));
+    ini.WriteString(QStringLiteral("Canvas"), QStringLiteral("Zoom"), QString::number(zoom, 'g', 6));
+    return ini.Save();
+}
+
 } // namespace WindowPlacement

@@ -21,4 +21,8 @@ bool Restore(QWidget *window, const QString &programFolder);
 // Empty on success, else why Layout.ini was not written.
 QString Save(const QWidget *window, const QString &programFolder);
 
+// The canvas zoom kept for the folder (1 when none was kept).
+double ReadZoom(const QString &programFolder);
+QString SaveZoom(double zoom, const QString &programFolder);
+
 } // namespace WindowPlacement

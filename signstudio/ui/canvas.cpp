@@ -1,10 +1,14 @@
 #include "signstudio/ui/canvas.h"
 
 #include "signstudio/ui/sizercontrol.h"
+#include "signstudio/ui/sizergeometry.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <cmath>
 
 TCanvas::TCanvas(QWidget *parent)
     : QScrollArea(parent)
@@ -15,6 +19,7 @@ TCanvas::TCanvas(QWidget *parent)
     m_box->setObjectName(QStringLiteral("sBoxMainClient"));
     setWidget(m_box);
     m_screenMain = new TCanvasPanel(TCanvasPanel::ScreenPanel, QStringLiteral("pnScreenMain"), m_box);
+    m_screenMain->SetCardBounds(QRect(0, 0, 256, 128));
     m_screenMain->resize(256 + 16, 128 + 16);
 
     m_pMenuEdit = new QMenu(this);
@@ -66,7 +71,8 @@ TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int hei
     for (TCanvasPanel *shown : shownScreens())
         shown->hide();
     auto *panel = new TCanvasPanel(TCanvasPanel::ScreenPanel, name, m_box);
-    panel->resize(width + 16, height + 16);
+    panel->SetCardBounds(QRect(0, 0, width, height));
+    panel->resize(SizerGeometry::Scaled(panel->CardBounds(), m_zoom).size() + QSize(16, 16));
     panel->show();
     markShown(panel);
     ++m_screenCount;
@@ -77,7 +83,8 @@ TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int hei
 void TCanvas::ResizeScreenPanel(const QString &name, int width, int height)
 {
     if (TCanvasPanel *panel = Panel(name)) {
-        panel->resize(width + 16, height + 16);
+        panel->SetCardBounds(QRect(0, 0, width, height));
+        panel->resize(SizerGeometry::Scaled(panel->CardBounds(), m_zoom).size() + QSize(16, 16));
         CentreScreens();
     }
 }
@@ -88,6 +95,7 @@ TCanvasPanel *TCanvas::CreatePagePanel(const QString &screenName, const QString 
     if (!screen)
         screen = m_screenMain;
     auto *panel = new TCanvasPanel(TCanvasPanel::PagePanel, name, screen);
+    panel->SetCardBounds(screen->CardBounds());
     panel->setGeometry(7, 7, screen->width() - 16, screen->height() - 16);
     panel->show();
     panel->raise();
@@ -102,7 +110,7 @@ TCanvasPanel *TCanvas::CreateRegionPanel(const QString &pageName, const QString 
     if (!page)
         return nullptr;
     auto *panel = new TCanvasPanel(TCanvasPanel::RegionPanel, name, page->RegionParent());
-    panel->setGeometry(bounds);
+    PlaceRegion(panel, bounds);
     panel->SetColour(colour);
     panel->SetCaption(caption);
     attachMenu(panel);
@@ -121,6 +129,7 @@ TCanvasPanel *TCanvas::CreateMaterialPanel(const QString &regionName, const QStr
     auto *panel = new TCanvasPanel(TCanvasPanel::MaterialPanel, name, region);
     panel->setGeometry(region->rect());
     auto *image = new TMaterialImage(imageName, panel);
+    image->SetZoom(m_zoom);
     image->setGeometry(panel->rect());
     connect(panel, &TCanvasPanel::pressed, this,
             [this](TCanvasPanel *p, Qt::MouseButton b) { emit materialPressed(p->Name(), b); });
@@ -222,7 +231,7 @@ TSizerControl *TCanvas::CreateSizer(const QString &regionName)
     TCanvasPanel *region = Panel(regionName);
     if (!region)
         return nullptr;
-    m_sizer = new TSizerControl(region);
+    m_sizer = new TSizerControl(region, m_zoom, region->CardBounds());
     connect(m_sizer, &TSizerControl::boundsReported, this,
             [this, regionName](int mode, const QRect &bounds) {
                 emit sizerReported(mode, regionName, bounds);
@@ -260,6 +269,87 @@ void TCanvas::CentreScreens()
         const int top = p->height() > box.height() ? 0 : (box.height() - p->height()) / 2;
         p->move(left, top);
     }
+}
+
+void TCanvas::PlaceRegion(TCanvasPanel *region, const QRect &cardBounds)
+{
+    region->SetCardBounds(cardBounds);
+    region->setGeometry(SizerGeometry::Scaled(cardBounds, m_zoom));
+}
+
+void TCanvas::SetZoom(double zoom)
+{
+    zoom = qBound(MinZoom, zoom, MaxZoom);
+    if (qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    // Every panel there is: screens of all cards, the page each shows with
+    // its regions, and their materials' images.
+    QList<TCanvasPanel *> panels{m_screenMain};
+    for (const QPointer<TCanvasPanel> &p : std::as_const(m_panels))
+        if (p)
+            panels.append(p);
+    for (TCanvasPanel *p : std::as_const(panels)) {
+        switch (p->PanelKind()) {
+        case TCanvasPanel::ScreenPanel:
+            if (!p->CardBounds().isNull())
+                p->resize(SizerGeometry::Scaled(p->CardBounds(), m_zoom).size() + QSize(16, 16));
+            break;
+        case TCanvasPanel::RegionPanel:
+            p->setGeometry(SizerGeometry::Scaled(p->CardBounds(), m_zoom));
+            break;
+        case TCanvasPanel::MaterialPanel:
+            for (auto *image : p->findChildren<TMaterialImage *>(QString(), Qt::FindDirectChildrenOnly))
+                image->SetZoom(m_zoom);
+            break;
+        case TCanvasPanel::PagePanel:
+            break;
+        }
+    }
+    for (TCanvasPanel *p : std::as_const(panels)) {
+        if (p->PanelKind() == TCanvasPanel::PagePanel && p->parentWidget())
+            p->setGeometry(7, 7, p->parentWidget()->width() - 16, p->parentWidget()->height() - 16);
+    }
+    if (m_sizer)
+        m_sizer->SetZoom(m_zoom);
+    CentreScreens();
+    emit zoomChanged(m_zoom);
+}
+
+void TCanvas::ZoomIn()
+{
+    SetZoom(m_zoom < 1.0 ? m_zoom * 2 : std::floor(m_zoom) + 1);
+}
+
+void TCanvas::ZoomOut()
+{
+    SetZoom(m_zoom <= 1.0 ? m_zoom / 2 : std::ceil(m_zoom) - 1);
+}
+
+double TCanvas::FitZoom() const
+{
+    QRect card;
+    for (const QPointer<TCanvasPanel> &p : m_shown)
+        if (p && !p->isHidden() && p != m_screenMain && !p->CardBounds().isNull())
+            card = p->CardBounds();
+    if (card.isEmpty())
+        return 1.0;
+    const QSize room = viewport()->size() - QSize(24, 24);
+    const double zoom = std::min(double(room.width()) / card.width(), double(room.height()) / card.height());
+    return qBound(MinZoom, zoom, MaxZoom);
+}
+
+void TCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->angleDelta().y() > 0)
+            ZoomIn();
+        else if (event->angleDelta().y() < 0)
+            ZoomOut();
+        event->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(event);
 }
 
 void TCanvas::resizeEvent(QResizeEvent *event)

@@ -58,10 +58,24 @@ public:
     // Centres every screen panel in the box.
     void CentreScreens();
 
+    // Zoom of the canvas: card pixels to canvas pixels (1 = one to one).
+    static constexpr double MinZoom = 0.25;
+    static constexpr double MaxZoom = 16.0;
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom);
+    void ZoomIn();
+    void ZoomOut();
+    // The zoom at which the card shown fits the visible area.
+    double FitZoom() const;
+    // A region panel to new bounds in card pixels.
+    void PlaceRegion(TCanvasPanel *region, const QRect &cardBounds);
+
+
     QMenu *pMenuEdit() const { return m_pMenuEdit; }
     QAction *mItemDelObj() const { return m_mItemDelObj; }
 
 signals:
+    void zoomChanged(double zoom);
     void regionPressed(const QString &name, Qt::MouseButton button);
     void materialPressed(const QString &name, Qt::MouseButton button);
     void materialDoubleClicked(const QString &name);
@@ -72,6 +86,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void attachMenu(TCanvasPanel *panel);
@@ -90,5 +105,6 @@ private:
     // Panels by name: finding one does not walk the widget tree.
     QHash<QString, QPointer<TCanvasPanel>> m_panels;
     QList<QPointer<TCanvasPanel>> m_shown;
+    double m_zoom = 1.0;
     int m_screenCount = 0;
 };

@@ -123,6 +123,21 @@ void TMaterialImage::SetImage(const QImage &image)
     update();
 }
 
+void TMaterialImage::SetZoom(double zoom)
+{
+    m_zoom = zoom > 0 ? zoom : 1.0;
+    update();
+}
+
+QSize TMaterialImage::CardSize() const
+{
+    const auto *material = qobject_cast<const TCanvasPanel *>(parentWidget());
+    const auto *region = material ? qobject_cast<const TCanvasPanel *>(material->parentWidget()) : nullptr;
+    if (region && !region->CardBounds().isNull())
+        return region->CardBounds().size();
+    return size();
+}
+
 void TMaterialImage::Clear()
 {
     m_image = QImage();
@@ -152,7 +167,10 @@ void TMaterialImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (!m_image.isNull()) {
-        p.drawImage(QPoint(0, 0), m_image);
+        if (m_zoom == 1.0)
+            p.drawImage(QPoint(0, 0), m_image);
+        else // nearest neighbour: LEDs stay sharp squares
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size()) * m_zoom), m_image);
     } else if (!m_caption.isEmpty()) {
         p.setPen(Qt::red);
         p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,

@@ -22,6 +22,11 @@ public:
     void SetColour(const QColor &colour);
     QColor Colour() const { return m_colour; }
 
+    // Where the panel is in card pixels: a region's bounds on its page, a
+    // screen's or page's size at (0, 0). Its geometry is this at the zoom.
+    void SetCardBounds(const QRect &bounds) { m_cardBounds = bounds; }
+    QRect CardBounds() const { return m_cardBounds; }
+
     // Page panels: the widget a new region panel goes into. Past a few
     // hundred regions they go into transparent layers of the page's size,
     // so that painting never recurses over thousands of siblings.
@@ -41,6 +46,7 @@ private:
     Kind m_kind;
     QString m_caption;
     QColor m_colour;
+    QRect m_cardBounds;
     int m_regionCount = 0;
     QList<QWidget *> m_layers;
 };
@@ -56,6 +62,11 @@ public:
 
     void SetImage(const QImage &image);
     QImage Image() const { return m_image; }
+    // The image is in card pixels and drawn at the canvas zoom, one LED a
+    // square of zoom x zoom pixels.
+    void SetZoom(double zoom);
+    // The size of its region in card pixels.
+    QSize CardSize() const;
     void Clear();
     void SetCaption(const QString &caption);
     QString Caption() const { return m_caption; }
@@ -77,4 +88,5 @@ private:
     QImage m_image;
     QString m_caption;
     bool m_handles = false;
+    double m_zoom = 1.0;
 };

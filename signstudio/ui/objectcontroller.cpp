@@ -329,7 +329,7 @@ void TObjectController::UpdatePreview(TFodder *fodder)
         return;
     QImage picture;
     if (RenderPreview)
-        picture = RenderPreview(*fodder, image->size());
+        picture = RenderPreview(*fodder, image->CardSize());
     if (picture.isNull()) {
         image->Clear();
         image->SetCaption(fodder->FodderName);
@@ -394,7 +394,7 @@ QString TObjectController::AddRegion()
     QSize fallback;
     if (s.level == TSelection::Page || s.level == TSelection::Region) {
         if (TCanvasPanel *page = m_canvas->Panel(m_pagePanel))
-            fallback = page->size();
+            fallback = page->CardBounds().isNull() ? page->size() : page->CardBounds().size();
     }
     return m_project.AddRegion(s, fallback).error;
 }
@@ -509,9 +509,9 @@ void TObjectController::applyOutcome(const TEditOutcome &outcome)
         TRegion *r = m_rows.Region();
         const QRect bounds(r->Left, r->Top, r->Width, r->Height);
         if (TCanvasPanel *panel = m_canvas->Panel(r->PanelName))
-            panel->setGeometry(bounds);
+            m_canvas->PlaceRegion(panel, bounds);
         if (TSizerControl *sizer = m_canvas->Sizer(); sizer && sizer->TargetName() == r->PanelName)
-            sizer->setGeometry(bounds);
+            sizer->SetBounds(bounds);
     }
     if (outcome.previewChanged && m_rows.Fodder()) {
         UpdatePreview(m_rows.Fodder());
@@ -573,9 +573,9 @@ void TObjectController::afterUndo(const TEditSnapshot &s)
         card = r->CardName;
         const QRect bounds(r->Left, r->Top, r->Width, r->Height);
         if (TCanvasPanel *panel = m_canvas->Panel(r->PanelName))
-            panel->setGeometry(bounds);
+            m_canvas->PlaceRegion(panel, bounds);
         if (TSizerControl *sizer = m_canvas->Sizer(); sizer && sizer->TargetName() == r->PanelName)
-            sizer->setGeometry(bounds);
+            sizer->SetBounds(bounds);
     } else if (s.kind == TEditSnapshot::Fodder) {
         auto *f = static_cast<TFodder *>(s.object);
         card = f->CardName;
@@ -808,7 +808,7 @@ void TObjectController::onSizerReported(int mode, const QString &regionPanel, co
         m_project.UpdateRegion(region, edited);
     }
     if (TCanvasPanel *panel = m_canvas->Panel(regionPanel))
-        panel->setGeometry(bounds);
+        m_canvas->PlaceRegion(panel, bounds);
     if (m_rows.Level() == TSelection::Region && m_rows.Region() == region) {
         GuardScope guard(m_guard);
         m_rows.Refresh();

@@ -1,13 +1,15 @@
 #include "signstudio/ui/sizercontrol.h"
 
+#include "signstudio/ui/canvaspanel.h"
 #include "signstudio/ui/editrules.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-TSizerControl::TSizerControl(QWidget *target)
+TSizerControl::TSizerControl(QWidget *target, double zoom, const QRect &cardBounds)
     : QWidget(target ? target->parentWidget() : nullptr)
     , m_target(target)
+    , m_zoom(zoom > 0 ? zoom : 1.0)
 {
     setObjectName(QStringLiteral("SizerControl"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -15,7 +17,8 @@ TSizerControl::TSizerControl(QWidget *target)
     setMouseTracking(true);
     if (target) {
         m_targetName = target->objectName();
-        setGeometry(target->geometry());
+        m_bounds = cardBounds.isNull() ? target->geometry() : cardBounds;
+        setGeometry(SizerGeometry::Scaled(m_bounds, m_zoom));
     }
     show();
     raise();
@@ -24,25 +27,50 @@ TSizerControl::TSizerControl(QWidget *target)
 
 void TSizerControl::ReportCreated()
 {
-    emit boundsReported(CreateMode, geometry());
+    emit boundsReported(CreateMode, m_bounds);
+}
+
+void TSizerControl::SetZoom(double zoom)
+{
+    if (zoom > 0)
+        m_zoom = zoom;
+    applyBounds(m_bounds);
+}
+
+void TSizerControl::SetBounds(const QRect &cardBounds)
+{
+    applyBounds(cardBounds);
 }
 
 QSize TSizerControl::pageSize() const
 {
-    return parentWidget() ? parentWidget()->size() : QSize(0, 0);
+    // The page, or the layer of regions inside it.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<TCanvasPanel *>(w); page && page->PanelKind() == TCanvasPanel::PagePanel
+                                                          && !page->CardBounds().isNull())
+            return page->CardBounds().size();
+        if (qobject_cast<TCanvasPanel *>(w))
+            break;
+    }
+    if (!parentWidget())
+        return QSize(0, 0);
+    const QSize s = parentWidget()->size();
+    return QSize(qRound(s.width() / m_zoom), qRound(s.height() / m_zoom));
 }
 
 void TSizerControl::applyBounds(const QRect &r)
 {
-    setGeometry(r);
+    m_bounds = r;
+    const QRect shown = SizerGeometry::Scaled(r, m_zoom);
+    setGeometry(shown);
     if (m_target)
-        m_target->setGeometry(r);
+        m_target->setGeometry(shown);
     update();
 }
 
 QRect TSizerControl::snappedBounds() const
 {
-    QRect r = SizerGeometry::Snapped(geometry());
+    QRect r = SizerGeometry::Snapped(m_bounds);
     r.moveLeft(qMax(0, EditRules::SnapTo8(r.left())));
     return r;
 }
@@ -50,14 +78,14 @@ QRect TSizerControl::snappedBounds() const
 void TSizerControl::MoveBy(const QPoint &delta)
 {
     ++m_gesture;
-    applyBounds(SizerGeometry::Moved(geometry(), delta, pageSize()));
+    applyBounds(SizerGeometry::Moved(m_bounds, SizerGeometry::Unscaled(delta, m_zoom), pageSize()));
 }
 
 void TSizerControl::ResizeBy(SizerGeometry::Grip grip, const QPoint &delta)
 {
     ++m_gesture;
-    applyBounds(SizerGeometry::Resized(geometry(), grip, delta));
-    emit boundsReported(ResizeMode, geometry());
+    applyBounds(SizerGeometry::Resized(m_bounds, grip, SizerGeometry::Unscaled(delta, m_zoom)));
+    emit boundsReported(ResizeMode, m_bounds);
 }
 
 void TSizerControl::paintEvent(QPaintEvent *)
@@ -102,10 +130,10 @@ void TSizerControl::mousePressEvent(QMouseEvent *event)
     m_dragging = true;
     m_grip = SizerGeometry::HitTest(event->position().toPoint(), width(), height());
     m_start = mapToParent(event->position().toPoint());
-    m_startBounds = geometry();
+    m_startBounds = m_bounds;
     if (m_grip == SizerGeometry::NoGrip) {
         applyBounds(snappedBounds());
-        emit boundsReported(MoveMode, geometry());
+        emit boundsReported(MoveMode, m_bounds);
     }
     event->accept();
 }
@@ -117,12 +145,12 @@ void TSizerControl::mouseMoveEvent(QMouseEvent *event)
         updateCursor(event->position().toPoint());
         return;
     }
-    const QPoint delta = here - m_start;
+    const QPoint delta = SizerGeometry::Unscaled(here - m_start, m_zoom);
     if (m_grip == SizerGeometry::NoGrip) {
         applyBounds(SizerGeometry::Moved(m_startBounds, delta, pageSize()));
     } else {
         applyBounds(SizerGeometry::Resized(m_startBounds, m_grip, delta));
-        emit boundsReported(ResizeMode, geometry());
+        emit boundsReported(ResizeMode, m_bounds);
     }
 }
 
@@ -134,7 +162,7 @@ void TSizerControl::mouseReleaseEvent(QMouseEvent *event)
     const bool moving = m_grip == SizerGeometry::NoGrip;
     m_grip = SizerGeometry::NoGrip;
     applyBounds(snappedBounds());
-    emit boundsReported(moving ? MoveMode : ResizeMode, geometry());
+    emit boundsReported(moving ? MoveMode : ResizeMode, m_bounds);
     event->accept();
 }
 

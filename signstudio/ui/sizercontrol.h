@@ -7,9 +7,10 @@
 
 // The sizer laid exactly over a region panel: drag its client area to move
 // the region within the page, drag one of its eight grips to resize it.
-// Horizontal positions and widths snap to 8, sizes stay at least 12. It
-// reports the bounds it gives its target and destroys itself when it loses
-// the keyboard focus.
+// Horizontal positions and widths snap to 8, sizes stay at least 12, all in
+// card pixels whatever the canvas zoom. It reports the bounds (in card
+// pixels) it gives its target and destroys itself when it loses the
+// keyboard focus.
 class TSizerControl : public QWidget
 {
     Q_OBJECT
@@ -18,7 +19,14 @@ public:
 
     // Lays the sizer over target (same parent) and takes the focus. Call
     // ReportCreated once the receiver of boundsReported is connected.
-    explicit TSizerControl(QWidget *target);
+    // cardBounds: the target's bounds in card pixels (its geometry when null).
+    explicit TSizerControl(QWidget *target, double zoom = 1.0, const QRect &cardBounds = QRect());
+
+    // The canvas zoom changed; the sizer and its target follow.
+    void SetZoom(double zoom);
+    // New bounds in card pixels (an edit in the grid, an undo).
+    void SetBounds(const QRect &cardBounds);
+    QRect Bounds() const { return m_bounds; }
 
     QWidget *Target() const { return m_target; }
     QString TargetName() const { return m_targetName; }
@@ -29,7 +37,8 @@ public:
 
     void ReportCreated();
 
-    // Moves or resizes the sizer and its target, as the mouse would.
+    // Moves or resizes the sizer and its target, as the mouse would; the
+    // delta is in canvas pixels.
     void MoveBy(const QPoint &delta);
     void ResizeBy(SizerGeometry::Grip grip, const QPoint &delta);
 
@@ -55,5 +64,7 @@ private:
     int m_gesture = 0;
     SizerGeometry::Grip m_grip = SizerGeometry::NoGrip;
     QPoint m_start;       // press point, parent coordinates
-    QRect m_startBounds;  // bounds at the press
+    QRect m_startBounds;  // bounds at the press, card pixels
+    QRect m_bounds;       // card pixels
+    double m_zoom = 1.0;
 };

@@ -1,8 +1,24 @@
 #include "signstudio/ui/sizergeometry.h"
 
+#include <cmath>
+
 #include "signstudio/ui/editrules.h"
 
 namespace SizerGeometry {
+
+QRect Scaled(const QRect &cardBounds, double zoom)
+{
+    auto edge = [zoom](int v) { return int(std::floor(v * zoom + 1e-9)); };
+    const int left = edge(cardBounds.x());
+    const int top = edge(cardBounds.y());
+    return QRect(left, top, edge(cardBounds.x() + cardBounds.width()) - left,
+                 edge(cardBounds.y() + cardBounds.height()) - top);
+}
+
+QPoint Unscaled(const QPoint &canvasDelta, double zoom)
+{
+    return QPoint(qRound(canvasDelta.x() / zoom), qRound(canvasDelta.y() / zoom));
+}
 
 namespace {
 QRect ltrb(int l, int t, int r, int b)

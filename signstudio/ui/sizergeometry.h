@@ -25,6 +25,12 @@ constexpr int MinimumSize = 12;
 constexpr int MaxTrackWidth = 5000;
 constexpr int MaxTrackHeight = 2000;
 
+// Card pixels to canvas pixels at a zoom: edges are scaled (and rounded
+// down), so regions that touch on the card touch on the canvas.
+QRect Scaled(const QRect &cardBounds, double zoom);
+// A movement on the canvas in card pixels.
+QPoint Unscaled(const QPoint &canvasDelta, double zoom);
+
 // The eight grips of a control of width w and height h, in grip order 1..8.
 QList<QRect> Grips(int w, int h);
 

@@ -518,7 +518,8 @@ void TestMainWindow::menusInDesignedOrder()
                           "Del Current Card"}));
     QCOMPARE(menuTexts(w->Action("actItemEdit")->menu()),
              (QStringList{"Undo(&U)", "Redo(&R)", "-", "Single Text", "Multi Text", "-", "Time", "Is Time", "Count Down", "-", "Table",
-                          "Image", "Movie", "-", "Code", "Queue", "Collection", "-", "Remote Text"}));
+                          "Image", "Movie", "-", "Code", "Queue", "Collection", "-", "Remote Text", "-",
+                          "Zoom In(&I)", "Zoom Out(&O)", "Fit to Window(&F)", "Actual Size(&A)"}));
     QCOMPARE(menuTexts(w->pMenuObject()),
              (QStringList{"New Card", "Del Current Card", "-", "Send Text Program", "Send", "-", "New", "Open",
                           "Save", "-", "Add Page", "Del Page", "-", "Add Area", "Del Area", "-", "Del Fodder"}));
@@ -756,6 +757,28 @@ void TestMainWindow::terminationDuringStartDialog()
     QVERIFY(!fx.link.calls.join(' ').contains("StartLink"));
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
     QVERIFY(fx.link.calls.contains("SendCloseNotices"));
+}
+
+// The canvas zoom follows its keys and is kept for the program folder.
+void TestMainWindow::zoomKeptPerFolder()
+{
+    Fixture fx;
+    fx.writeSettings("[IsShowTips]\r\nIsShowTips=1\r\n[CardsInfo]\r\nHall=128,32,,1_2_3_4_5_6_7_8,,,\r\n");
+    {
+        auto w = fx.start();
+        QCOMPARE(w->ObjectViews()->Canvas()->Zoom(), 1.0);
+        QCOMPARE(w->Action("actZoomIn")->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+        w->Action("actZoomIn")->trigger();
+        w->Action("actZoomIn")->trigger();
+        QCOMPARE(w->ObjectViews()->Canvas()->Zoom(), 3.0);
+        w->Action("actZoomOut")->trigger();
+        QCOMPARE(w->ObjectViews()->Canvas()->Zoom(), 2.0);
+        w->SaveSettings();
+    }
+    auto again = fx.start();
+    QCOMPARE(again->ObjectViews()->Canvas()->Zoom(), 2.0);
+    again->Action("actZoom100")->trigger();
+    QCOMPARE(again->ObjectViews()->Canvas()->Zoom(), 1.0);
 }
 
 void TestMainWindow::previewOpening()

@@ -78,6 +78,7 @@ private slots:
     void outsidePrograms();
     void cardCommandsReachTheLink();
     void previewOpening();
+    void zoomKeptPerFolder();
     void settingsFileProblemsAreReported();
     void closedBeforeCardsLoadedKeepsThem();
     void terminationDuringStartDialog();

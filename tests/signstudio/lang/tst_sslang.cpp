@@ -170,7 +170,7 @@ void TestSignStudioLang::dataFileReadsWhole()
 {
     const LangTableData &data = SignStudioLangData();
     QVERIFY2(data.ok(), qPrintable(data.error));
-    QCOMPARE(data.rows.size(), 627);
+    QCOMPARE(data.rows.size(), 631);
     // The rows of each kind sit together, kinds in ascending order.
     for (qsizetype i = 1; i < data.rows.size(); ++i)
         QVERIFY2(data.rows.at(i - 1).kind <= data.rows.at(i).kind,
@@ -182,7 +182,7 @@ void TestSignStudioLang::rowCountsPerKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("count");
     // Counts as the row lists of each kind give them.
-    const int counts[17] = {7, 53, 103, 140, 13, 26, 46, 6, 40, 6, 71, 87, 4, 4, 3, 10, 8};
+    const int counts[17] = {7, 57, 103, 140, 13, 26, 46, 6, 40, 6, 71, 87, 4, 4, 3, 10, 8};
     for (int k = 0; k < 17; ++k)
         QTest::addRow("kind %d", k) << k << counts[k];
 }
@@ -200,9 +200,9 @@ void TestSignStudioLang::sameSequenceInAllLanguages()
     TSimpleChinese sc;
     TTraditionalChinese tc;
     TEnglish en;
-    QCOMPARE(sc.RowCount(), 627);
-    QCOMPARE(tc.RowCount(), 627);
-    QCOMPARE(en.RowCount(), 627);
+    QCOMPARE(sc.RowCount(), 631);
+    QCOMPARE(tc.RowCount(), 631);
+    QCOMPARE(en.RowCount(), 631);
     for (int k = 0; k < TLanguage::KindCount; ++k) {
         const auto &a = sc.Rows(k);
         const auto &b = tc.Rows(k);

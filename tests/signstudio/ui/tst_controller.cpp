@@ -95,6 +95,7 @@ private slots:
     void onlyTheShownPageHasPanels();
     void thousandsOfRegionsPaint();
     void manyMaterialsInOneRegion();
+    void zoomScalesCanvasNotCard();
 
 private:
     void loadLines(const QString &card, const QByteArray &pages, const QByteArray &regions,
@@ -1256,6 +1257,56 @@ void TestController::manyMaterialsInOneRegion()
     QVERIFY(!m_canvas->Panel(first->PanelName)->isHidden());
     QCOMPARE(m_canvas->Panel(first->PanelName)->parentWidget()->children().last(),
              m_canvas->Panel(first->PanelName));
+}
+
+// At any zoom the canvas shows the card scaled, the sizer moves and snaps
+// in card pixels, and the model keeps card pixels.
+void TestController::zoomScalesCanvasNotCard()
+{
+    TFIXModem *card = addCard(QStringLiteral("C1"), 128, 32);
+    m_ctl->RenderPreview = [](const TFodder &, const QSize &size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    };
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    TRegion *region = m_project->Regions.front().get();
+    QCOMPARE(boundsOf(region), QRect(0, 0, 64, 32));
+    m_ctl->AddFodder(fkSingleText);
+    TFodder *text = m_project->Fodders.front().get();
+
+    m_canvas->SetZoom(3.0);
+    QCOMPARE(m_canvas->Panel(card->PanelName)->size(), QSize(128 * 3 + 16, 32 * 3 + 16));
+    QCOMPARE(m_canvas->Panel(region->PanelName)->geometry(), QRect(0, 0, 192, 96));
+    // The material is drawn at card size, shown three pixels per LED.
+    TMaterialImage *image = m_canvas->ImageOf(text->PanelName);
+    QCOMPARE(image->Image().size(), QSize(64, 32));
+    const QImage shown = image->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(191, 95)), QColor(Qt::red));
+
+    // Moving the sizer by 24 canvas pixels moves the region by 8 card pixels.
+    m_ctl->SelectRegion(region);
+    TSizerControl *sizer = m_canvas->Sizer();
+    QVERIFY(sizer);
+    QCOMPARE(sizer->geometry(), QRect(0, 0, 192, 96));
+    sizer->MoveBy(QPoint(24, 0));
+    sendMouse(sizer, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::NoButton);
+    QCOMPARE(boundsOf(region), QRect(8, 0, 64, 32));
+    QCOMPARE(m_canvas->Panel(region->PanelName)->geometry(), QRect(24, 0, 192, 96));
+    // A drag of 13 canvas pixels is 4 card pixels, snapped back to 8.
+    sendMouse(sizer, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseMove, QPoint(33, 20), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseButtonRelease, QPoint(33, 20), Qt::NoButton);
+    QCOMPARE(boundsOf(region).left() % 8, 0);
+    // Back to 1:1 everything is where the card has it.
+    m_canvas->SetZoom(1.0);
+    QCOMPARE(m_canvas->Panel(region->PanelName)->geometry(), boundsOf(region));
+    QCOMPARE(m_canvas->Sizer()->geometry(), boundsOf(region));
+    // Fit to a 600 x 400 canvas: the 128 x 32 card grows, within the limits.
+    QVERIFY(m_canvas->FitZoom() > 3.0 && m_canvas->FitZoom() <= TCanvas::MaxZoom);
 }
 
 #include "tst_controller.moc"
