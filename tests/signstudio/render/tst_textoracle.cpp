@@ -181,6 +181,7 @@ void TestTextOracle::strip_data()
     QTest::newRow("chinese strip two colours")
         << QList<OracleRun>{run(QString::fromUtf8("欢迎光临"), 12, 0), run(QString::fromUtf8("本店"), 12, 2)}
         << 20 << 40 << 3;
+    QTest::newRow("ends exactly at the edge") << QList<OracleRun>{run(QStringLiteral("ABCDEF"), 12, 6)} << 16 << 48 << 2;
 }
 
 void TestTextOracle::strip()
