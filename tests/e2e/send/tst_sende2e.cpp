@@ -19,6 +19,7 @@
 #include "signstudio/render/packpixels.h"
 #include "signstudio/render/textlayout.h"
 #include "tests/signstudio/comm/fakehost.h"
+#include "tests/signstudio/render/textoracle.h"
 #include "tests/signstudio/send/sendrig.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/virtualcard.h"
@@ -218,6 +219,7 @@ private slots:
     void serialLine();
     void busWithTwoCards();
     void typedTextArrivesAsEditorPages();
+    void textArrivesAsTheOracleDraws();
     void everyMaterialKindArrives();
     void tableArrivesAsEditorPictures();
     void remoteTextProgram_data();
@@ -311,6 +313,54 @@ void TestSendE2E::serialLine()
     QCOMPARE(side.Host.LastTip(), T("tip_program_sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     side.Links.CloseSerial();
+}
+
+// A multi-line text over TCP: the pages the card decodes are the pages the
+// independent FreeType layout draws for the same runs.
+void TestSendE2E::textArrivesAsTheOracleDraws()
+{
+    TextOracle oracle;
+    QVERIFY2(oracle.Error().isEmpty(), qPrintable(oracle.Error()));
+    auto run = [](const QString &text, QRgb colour, int align, int line) {
+        OracleRun r;
+        r.Text = text;
+        r.Size = 12;
+        r.Colour = colour;
+        r.Align = align;
+        r.Line = line;
+        return r;
+    };
+    const QList<OracleRun> runs{run(QStringLiteral("Sign"), 0xFF0000, 2, 1),
+                                run(QString::fromUtf8("欢迎光临"), 0xFFFF00, 1, 2),
+                                run(QStringLiteral("Open"), 0xFFFFFF, 0, 3)};
+    const QList<QImage> expected = oracle.Paged(runs, true, 0, 1, 0, 32, 96);
+    QCOMPARE(expected.size(), 2);
+
+    Side side;
+    VirtualCard card(Profile());
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 96, 32);
+    TFodder *text = side.Make.AddKind(region, QStringLiteral("300000001"), fkMultiText);
+    text->Content = QStringLiteral("clRed^宋体^12^0^0^0^0^2^1^Sign>clYellow^宋体^12^0^0^0^0^1^2^")
+                    + QString::fromUtf8("欢迎光临") + QStringLiteral(">clWhite^宋体^12^0^0^0^0^0^3^Open");
+    text->DisplayMode = 1;
+    text->VerAlign = 1;
+    text->RowSpan = 0;
+    text->YAxisPos = 0;
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    const ReceivedPlaybill got = card.LastCompletePlaybill();
+    QVERIFY(got.IsComplete());
+    QCOMPARE(got.Materials.size(), 1);
+    const QList<QImage> &pages = got.Materials.at(0).Pages;
+    QCOMPARE(pages.size(), expected.size());
+    for (int i = 0; i < pages.size(); ++i)
+        QVERIFY2(SamePixels(pages.at(i), expected.at(i)), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+    card.DisconnectFromServer();
 }
 
 void TestSendE2E::busWithTwoCards()
