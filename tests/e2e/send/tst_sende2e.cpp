@@ -21,6 +21,7 @@
 #include "tests/signstudio/comm/fakehost.h"
 #include "tests/signstudio/render/textoracle.h"
 #include "tests/signstudio/send/sendrig.h"
+#include "virtualcard/contentframe.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/virtualcard.h"
 
@@ -220,6 +221,8 @@ private slots:
     void busWithTwoCards();
     void typedTextArrivesAsEditorPages();
     void textArrivesAsTheOracleDraws();
+    void laterPacketsResent_data();
+    void laterPacketsResent();
     void everyMaterialKindArrives();
     void tableArrivesAsEditorPictures();
     void remoteTextProgram_data();
@@ -361,6 +364,155 @@ void TestSendE2E::textArrivesAsTheOracleDraws()
     for (int i = 0; i < pages.size(); ++i)
         QVERIFY2(SamePixels(pages.at(i), expected.at(i)), qPrintable(QStringLiteral("page %1").arg(i + 1)));
     card.DisconnectFromServer();
+}
+
+namespace {
+
+using Asks = QList<QPair<int, int>>;
+using Entry = VirtualCard::TransferEntry;
+
+// Material and packet number of a logged frame (0, 0 when it is none).
+QPair<int, int> FrameId(const QByteArray &frame)
+{
+    const ContentFrame c = ContentFrame::Parse(frame);
+    return c.ok() ? qMakePair(c.MaterialNo, c.PacketNo) : qMakePair(0, 0);
+}
+
+// The bus slices of (material, packet) as they first arrived, joined back
+// into frames from slice 1 to the last.
+QList<QByteArray> FirstSlicesOf(const QList<Entry> &log, int material, int packet)
+{
+    QList<QByteArray> slices;
+    for (const Entry &e : log) {
+        if (e.Bytes.isEmpty())
+            continue;
+        if (e.SliceNumber == 1 || e.SliceCount <= 1)
+            slices.clear();
+        slices.append(e.Bytes);
+        if (e.SliceNumber >= e.SliceCount && FrameId(slices.join()) == qMakePair(material, packet))
+            return slices;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestSendE2E::laterPacketsResent_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<Asks>("asks");
+    QTest::addColumn<bool>("exists");
+    for (int link : {int(LinkNetwork), int(LinkSerial), int(LinkRs485)}) {
+        const char *name = link == LinkNetwork ? "tcp" : link == LinkSerial ? "serial" : "bus";
+        QTest::addRow("%s packet 2 then 3", name) << link << Asks{{1, 2}, {1, 3}} << true;
+        QTest::addRow("%s packet that does not exist", name) << link << Asks{{1, 99}} << false;
+        QTest::addRow("%s material that does not exist", name) << link << Asks{{0, 1}} << false;
+    }
+}
+
+// A picture group of three packets then a time: once the pictures are
+// whole the card asks for later packets again (bus: slices of the first
+// packet). Every answer is byte-equal to what first came for that packet; a
+// request for nothing that exists gets no packet of the pictures and the
+// send goes on to its end.
+void TestSendE2E::laterPacketsResent()
+{
+    QFETCH(int, link);
+    QFETCH(Asks, asks);
+    QFETCH(bool, exists);
+    Side side;
+    VirtualCard card(Profile());
+    card.Faults().AskAgainAfterMaterial = 1;
+    card.Faults().AskAgain = asks;
+    SerialBus bus(true);
+    TFIXModem *c = nullptr;
+    if (link == LinkNetwork) {
+        c = side.ConnectOverTcp(card);
+    } else if (link == LinkSerial) {
+        side.LinkHost.Mode = LinkSerial;
+        const QString path = card.OpenPty(false);
+        QVERIFY(!path.isEmpty());
+        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+    } else {
+        side.LinkHost.Mode = LinkRs485;
+        side.Host.Rs485 = true;
+        side.Host.Delay = 20;
+        QVERIFY(bus.Open());
+        bus.SetWriteGap(5);
+        card.AttachToBus(&bus);
+        side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
+        c = side.Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+    }
+    QVERIFY(c);
+    if (link != LinkNetwork) {
+        QVERIFY(side.Links.SerialOpen());
+        side.AddNode(c->Name);
+        side.Host.Selected = 0;
+        side.Send.SetBaseInterval(30);
+    }
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 128, 64);
+    side.Make.AddKind(region, QStringLiteral("300000001"), fkPictureGroup)
+        ->SetFileNames({side.Picture(128, 64), side.Picture(64, 64)});
+    side.Make.AddTime(region, QStringLiteral("300000002"));
+    const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
+
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 60000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    CheckReceived(card.LastCompletePlaybill(), expected);
+    QCOMPARE(card.LastCompletePlaybill().Materials.at(0).DataPacketCount, 3);
+
+    const QList<Entry> &log = card.TransferLog();
+    int requests = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log.at(i).Bytes.isEmpty())
+            continue;
+        ++requests;
+        const int m = log.at(i).AskedMaterial;
+        const int n = log.at(i).AskedNumber;
+        const QList<Entry> before = log.mid(0, i);
+        if (link == LinkRs485) {
+            // The envelope after a request is its answer.
+            QVERIFY(i + 1 < log.size());
+            const Entry &answer = log.at(i + 1);
+            if (exists) {
+                const QList<QByteArray> original = FirstSlicesOf(before, m, 1);
+                QVERIFY(original.size() >= n);
+                QCOMPARE(answer.SliceNumber, n);
+                QCOMPARE(answer.Bytes, original.at(n - 1));
+            } else {
+                // The send goes on with the next item: the time, one slice.
+                QCOMPARE(answer.SliceCount, 1);
+                QCOMPARE(FrameId(answer.Bytes), qMakePair(2, 1));
+            }
+            continue;
+        }
+        // On a line the answer is the next frame of the material asked for.
+        QByteArray original;
+        for (const Entry &e : before)
+            if (FrameId(e.Bytes) == qMakePair(m, n)) {
+                original = e.Bytes;
+                break;
+            }
+        QByteArray answer;
+        for (qsizetype k = i + 1; k < log.size() && answer.isEmpty(); ++k)
+            if (FrameId(log.at(k).Bytes).first == 1)
+                answer = log.at(k).Bytes;
+        if (exists) {
+            QVERIFY(!original.isEmpty());
+            QCOMPARE(answer, original);
+        } else {
+            QVERIFY2(answer.isEmpty(), "a packet of the pictures came in answer to a request for nothing");
+        }
+    }
+    QCOMPARE(requests, int(asks.size()));
+    if (link == LinkNetwork)
+        card.DisconnectFromServer();
+    else
+        side.Links.CloseSerial();
 }
 
 void TestSendE2E::busWithTwoCards()
