@@ -458,10 +458,13 @@ bool VirtualCard::AskAgainAfter(const QByteArray &frame, Link link)
     const int after = m_faults.AskAgainAfterMaterial;
     if (m_faults.AskAgain.isEmpty())
         return false;
+    const ContentFrame c = ContentFrame::Parse(frame);
     if (m_askAt < 0) {
         if (after <= 0)
             return false;
-        const QList<ReceivedMaterial> &materials = m_receiver.Playbill().Materials;
+        const bool remote = c.ok() && c.RemoteText && m_receiver.HasRemoteProgram();
+        const QList<ReceivedMaterial> &materials =
+            (remote ? m_receiver.RemoteProgram() : m_receiver.Playbill()).Materials;
         if (after > materials.size())
             return false;
         const ReceivedMaterial &m = materials.at(after - 1);
@@ -473,10 +476,18 @@ bool VirtualCard::AskAgainAfter(const QByteArray &frame, Link link)
     }
     if (link == Link::Rs485)
         return false;
-    // On a line the answer is the frame of the packet asked for.
-    const ContentFrame c = ContentFrame::Parse(frame);
+    // On a line the answer is the frame of the packet asked for; remote
+    // text items carry no material number and are known by identifier.
     const QPair<int, int> ask = m_faults.AskAgain.at(m_askAt);
-    if (!c.ok() || c.MaterialNo != ask.first || c.PacketNo != ask.second)
+    int materialNo = c.MaterialNo;
+    if (c.ok() && c.RemoteText) {
+        const QList<ReceivedMaterial> &items = m_receiver.RemoteProgram().Materials;
+        materialNo = 0;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items.at(i).Entry.FodderUID == c.FodderUID)
+                materialNo = int(i) + 1;
+    }
+    if (!c.ok() || materialNo != ask.first || c.PacketNo != ask.second)
         return false;
     ++m_askAt;
     return AskNext(link);

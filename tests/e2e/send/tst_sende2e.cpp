@@ -227,6 +227,8 @@ private slots:
     void tableArrivesAsEditorPictures();
     void remoteTextProgram_data();
     void remoteTextProgram();
+    void remoteItemsResent_data();
+    void remoteItemsResent();
 };
 
 void TestSendE2E::tcp_data()
@@ -715,6 +717,90 @@ void TestSendE2E::remoteTextProgram()
         QVERIFY(got->ResendRequests >= 1);
     QVERIFY(c->ContentQueue.isEmpty());
     if (link == QLatin1String("tcp"))
+        card.DisconnectFromServer();
+    else
+        side.Links.CloseSerial();
+}
+
+void TestSendE2E::remoteItemsResent_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<Asks>("asks");
+    QTest::addColumn<bool>("exists");
+    for (int link : {int(LinkNetwork), int(LinkSerial)}) {
+        const char *name = link == LinkNetwork ? "tcp" : "serial";
+        QTest::addRow("%s items 2 then 3", name) << link << Asks{{2, 1}, {3, 1}} << true;
+        QTest::addRow("%s packet that does not exist", name) << link << Asks{{2, 9}} << false;
+    }
+}
+
+// Once the last remote text item is there the card asks for items 2 and 3
+// again: each answer is the item's frame as it first came. A request for a
+// packet no item has changes nothing and the program is confirmed.
+void TestSendE2E::remoteItemsResent()
+{
+    QFETCH(int, link);
+    QFETCH(Asks, asks);
+    QFETCH(bool, exists);
+    Side side;
+    VirtualCard card(Profile());
+    card.Faults().AskAgainAfterMaterial = 3;
+    card.Faults().AskAgain = asks;
+    TFIXModem *c = nullptr;
+    if (link == LinkNetwork) {
+        c = side.ConnectOverTcp(card);
+    } else {
+        side.LinkHost.Mode = LinkSerial;
+        const QString path = card.OpenPty(false);
+        QVERIFY(!path.isEmpty());
+        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+        QVERIFY(side.Links.SerialOpen());
+        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+        side.AddNode(c->Name);
+    }
+    QVERIFY(c);
+    side.Send.SetBaseInterval(30);
+    RemoteProgram(side.Project);
+    const RemoteProgramPlan plan =
+        PlanRemoteProgram(side.Project, {QStringLiteral("100000001"), QStringLiteral("100000002")});
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.SendRemoteText(c->Name, plan);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    const std::shared_ptr<const ReceivedPlaybill> got = card.LastCompletePlaybill().RemoteText;
+    QVERIFY(got);
+    QVERIFY(got->IsComplete());
+
+    const QList<Entry> &log = card.TransferLog();
+    int requests = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log.at(i).Bytes.isEmpty())
+            continue;
+        ++requests;
+        const int m = log.at(i).AskedMaterial;
+        // Remote text items are known by their identifier.
+        auto itemNo = [](const QByteArray &frame) {
+            const ContentFrame c = ContentFrame::Parse(frame);
+            return c.ok() && c.RemoteText ? c.FodderUID.right(1).toInt() : 0;
+        };
+        QByteArray original;
+        for (qsizetype k = 0; k < i && original.isEmpty(); ++k)
+            if (itemNo(log.at(k).Bytes) == m)
+                original = log.at(k).Bytes;
+        QVERIFY(!original.isEmpty());
+        QList<int> after;
+        for (qsizetype k = i + 1; k < log.size(); ++k)
+            after.append(itemNo(log.at(k).Bytes));
+        if (exists) {
+            // The first frame after the request is the item asked for.
+            QVERIFY(i + 1 < log.size());
+            QCOMPARE(log.at(i + 1).Bytes, original);
+        } else {
+            QVERIFY2(!after.contains(m) && !after.contains(1), "an item came in answer to a request for nothing");
+        }
+    }
+    QCOMPARE(requests, int(asks.size()));
+    if (link == LinkNetwork)
         card.DisconnectFromServer();
     else
         side.Links.CloseSerial();
