@@ -744,9 +744,19 @@ void TestLinks::programSavesWhatItReceives()
     QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), WaitMs);
     QCOMPARE(ParseUdpSearchReply(client.receiveDatagram().data()).Value.Ip.Text(), QStringLiteral("127.0.0.3"));
 
-    // The screen window plays the playbill for a while (offscreen) without trouble.
-    QTest::qWait(600);
-    QCOMPARE(program.state(), QProcess::Running);
+    // While the screen window plays the playbill (offscreen, many pages a
+    // second at this time scale) the card keeps answering at once.
+    QElapsedTimer playing;
+    playing.start();
+    int answered = 0;
+    while (playing.elapsed() < 600) {
+        client.writeDatagram(UdpSearch(), QHostAddress(QStringLiteral("127.0.0.3")), 8800);
+        QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), WaitMs);
+        QVERIFY(ParseUdpSearchReply(client.receiveDatagram().data()).Ok());
+        ++answered;
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+    QVERIFY(answered >= 2);
     program.terminate();
     QVERIFY(program.waitForFinished(WaitMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
