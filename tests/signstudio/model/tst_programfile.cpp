@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -816,13 +815,10 @@ void TestProgramFile::largePlaybillLoads()
     TProject p;
     setupProject(p);
     addCard(p, QStringLiteral("C"), 128, 64);
-    QElapsedTimer timer;
-    timer.start();
+    // How fast is bench_canvas_load's business; here only what is loaded.
     const ProgramFile::TLoadResult r = ProgramFile::Read(p, QStringLiteral("C"), file);
-    const qint64 ms = timer.elapsed();
     QCOMPARE(r.status, ProgramFile::TLoadResult::Loaded);
     QCOMPARE(r.fodders, 5000);
-    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
     const TRegion *last = p.FindRegion(QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("R49"));
     QVERIFY(last);
     QCOMPARE(p.Fodders[4900]->FodderName, QStringLiteral("M99")); // the queue first in region R49
