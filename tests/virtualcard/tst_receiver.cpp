@@ -451,6 +451,38 @@ void TestReceiver::refusals()
     QVERIFY(!receiver.Playbill().IsComplete() || program.isEmpty());
 }
 
+void TestReceiver::badProgramTextRefused_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    const TFodder m = PictureMaterial(QStringLiteral("700000001"), RandomPages(1, 64, 16, 3), 1, 1, true);
+    const QByteArray good = "900000001,08:00-18:00." + Entry(m, 0, 0, 64, 16);
+    QTest::newRow("not a program") << QByteArray("hello");
+    QTest::newRow("entry cut short") << good.left(good.size() - 6);
+    QTest::newRow("material beyond the screen") << QByteArray("900000001,08:00-18:00." + Entry(m, 8, 0, 64, 16));
+}
+
+// A program text the card cannot take is answered with an exception and
+// keeps no playbill: content for it is refused too. A good program after it
+// is taken as usual.
+void TestReceiver::badProgramTextRefused()
+{
+    QFETCH(QByteArray, program);
+    const TFodder m = PictureMaterial(QStringLiteral("700000001"), RandomPages(1, 64, 16, 3), 1, 1, true);
+    const QByteArray frame = Frames(m, 56, 64, 16).first();
+    ProgramReceiver receiver;
+    receiver.SetScreen(64, 16);
+    const ReceiverReply r = receiver.OnProgramData(program);
+    QCOMPARE(r.Reply, ReceiverReply::Exception);
+    QVERIFY(r.Note.startsWith(QStringLiteral("program text refused")));
+    QVERIFY(!receiver.HasProgram());
+    QCOMPARE(receiver.OnContentFrame(frame).Reply, ReceiverReply::Exception);
+    QVERIFY(receiver.Playbill().Materials.isEmpty());
+
+    QCOMPARE(receiver.OnProgramData("900000001,08:00-18:00." + Entry(m, 0, 0, 64, 16)).Reply, ReceiverReply::Confirm);
+    QCOMPARE(receiver.OnContentFrame(frame).Reply, ReceiverReply::Confirm);
+    QVERIFY(receiver.Playbill().IsComplete());
+}
+
 // Random bytes and cut frames never crash the card and never count as
 // content: each is refused with an exception. Damaged frames never make
 // the playbill complete, and the genuine frames after all of it still give

@@ -51,6 +51,8 @@ private slots:
     void remoteTextProgram();
     void refusals_data();
     void refusals();
+    void badProgramTextRefused_data();
+    void badProgramTextRefused();
     void garbageNeverCrashes();
     void streamAssembler();
     void noiseLengthDoesNotSwallowFrames();
