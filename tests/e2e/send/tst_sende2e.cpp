@@ -96,6 +96,38 @@ struct Side
         return c;
     }
 
+    // A card on a serial line or the RS-485 bus (a pty), or connected over
+    // TCP; its node is added. Null when it did not come up.
+    TFIXModem *Attach(int link, VirtualCard &card, SerialBus &bus, int writeGap = 10)
+    {
+        if (link == LinkNetwork)
+            return ConnectOverTcp(card);
+        TFIXModem *c = nullptr;
+        if (link == LinkSerial) {
+            LinkHost.Mode = LinkSerial;
+            const QString path = card.OpenPty(false);
+            if (path.isEmpty())
+                return nullptr;
+            Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+            c = Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+        } else {
+            LinkHost.Mode = LinkRs485;
+            Host.Rs485 = true;
+            Host.Delay = 20;
+            if (!bus.Open())
+                return nullptr;
+            bus.SetWriteGap(writeGap);
+            card.AttachToBus(&bus);
+            Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
+            c = Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+        }
+        if (!Links.SerialOpen())
+            return nullptr;
+        AddNode(c->Name);
+        Host.Selected = 0;
+        return c;
+    }
+
     // A picture of pure colour blocks, saved as PNG.
     QString Picture(int w, int h)
     {
@@ -326,18 +358,9 @@ void TestSendE2E::textArrivesAsTheOracleDraws()
 {
     TextOracle oracle;
     QVERIFY2(oracle.Error().isEmpty(), qPrintable(oracle.Error()));
-    auto run = [](const QString &text, QRgb colour, int align, int line) {
-        OracleRun r;
-        r.Text = text;
-        r.Size = 12;
-        r.Colour = colour;
-        r.Align = align;
-        r.Line = line;
-        return r;
-    };
-    const QList<OracleRun> runs{run(QStringLiteral("Sign"), 0xFF0000, 2, 1),
-                                run(QString::fromUtf8("欢迎光临"), 0xFFFF00, 1, 2),
-                                run(QStringLiteral("Open"), 0xFFFFFF, 0, 3)};
+    const QList<OracleRun> runs{OracleRun::Of(QStringLiteral("Sign"), 12, 0xFF0000, 2, 1),
+                                OracleRun::Of(QString::fromUtf8("欢迎光临"), 12, 0xFFFF00, 1, 2),
+                                OracleRun::Of(QStringLiteral("Open"), 12, 0xFFFFFF, 0, 3)};
     const QList<QImage> expected = oracle.Paged(runs, true, 0, 1, 0, 32, 96);
     QCOMPARE(expected.size(), 2);
 
@@ -372,6 +395,14 @@ namespace {
 
 using Asks = QList<QPair<int, int>>;
 using Entry = VirtualCard::TransferEntry;
+
+// The card asks again for `asks` once material (or remote item) `after`
+// has arrived whole.
+void AskAgain(VirtualCard &card, int after, const Asks &asks)
+{
+    card.Faults().AskAgainAfterMaterial = after;
+    card.Faults().AskAgain = asks;
+}
 
 // Material and packet number of a logged frame (0, 0 when it is none).
 QPair<int, int> FrameId(const QByteArray &frame)
@@ -423,36 +454,13 @@ void TestSendE2E::laterPacketsResent()
     QFETCH(Asks, asks);
     QFETCH(bool, exists);
     Side side;
-    VirtualCard card(Profile());
-    card.Faults().AskAgainAfterMaterial = 1;
-    card.Faults().AskAgain = asks;
     SerialBus bus(true);
-    TFIXModem *c = nullptr;
-    if (link == LinkNetwork) {
-        c = side.ConnectOverTcp(card);
-    } else if (link == LinkSerial) {
-        side.LinkHost.Mode = LinkSerial;
-        const QString path = card.OpenPty(false);
-        QVERIFY(!path.isEmpty());
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
-        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    } else {
-        side.LinkHost.Mode = LinkRs485;
-        side.Host.Rs485 = true;
-        side.Host.Delay = 20;
-        QVERIFY(bus.Open());
-        bus.SetWriteGap(5);
-        card.AttachToBus(&bus);
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
-        c = side.Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    }
+    VirtualCard card(Profile());
+    AskAgain(card, 1, asks);
+    TFIXModem *c = side.Attach(link, card, bus, 5);
     QVERIFY(c);
-    if (link != LinkNetwork) {
-        QVERIFY(side.Links.SerialOpen());
-        side.AddNode(c->Name);
-        side.Host.Selected = 0;
+    if (link != LinkNetwork)
         side.Send.SetBaseInterval(30);
-    }
     TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
     TRegion *region = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 128, 64);
     side.Make.AddKind(region, QStringLiteral("300000001"), fkPictureGroup)
@@ -658,30 +666,9 @@ void TestSendE2E::remoteTextProgram()
     Side side;
     VirtualCard card(Profile());
     SerialBus bus(true);
-    TFIXModem *c = nullptr;
-    if (link == QLatin1String("tcp")) {
-        c = side.ConnectOverTcp(card);
-    } else if (link == QLatin1String("serial")) {
-        side.LinkHost.Mode = LinkSerial;
-        const QString path = card.OpenPty(false);
-        QVERIFY(!path.isEmpty());
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
-        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    } else {
-        side.LinkHost.Mode = LinkRs485;
-        side.Host.Rs485 = true;
-        side.Host.Delay = 20;
-        QVERIFY(bus.Open());
-        bus.SetWriteGap(10);
-        card.AttachToBus(&bus);
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
-        c = side.Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    }
+    const int kind = link == QLatin1String("tcp") ? LinkNetwork : link == QLatin1String("serial") ? LinkSerial : LinkRs485;
+    TFIXModem *c = side.Attach(kind, card, bus);
     QVERIFY(c);
-    if (link != QLatin1String("tcp")) {
-        QVERIFY(side.Links.SerialOpen());
-        side.AddNode(c->Name);
-    }
     side.Send.SetBaseInterval(30);
     if (drop)
         card.Faults().DropMaterialNo = 2;
@@ -743,21 +730,10 @@ void TestSendE2E::remoteItemsResent()
     QFETCH(Asks, asks);
     QFETCH(bool, exists);
     Side side;
+    SerialBus bus(true);
     VirtualCard card(Profile());
-    card.Faults().AskAgainAfterMaterial = 3;
-    card.Faults().AskAgain = asks;
-    TFIXModem *c = nullptr;
-    if (link == LinkNetwork) {
-        c = side.ConnectOverTcp(card);
-    } else {
-        side.LinkHost.Mode = LinkSerial;
-        const QString path = card.OpenPty(false);
-        QVERIFY(!path.isEmpty());
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
-        QVERIFY(side.Links.SerialOpen());
-        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-        side.AddNode(c->Name);
-    }
+    AskAgain(card, 3, asks);
+    TFIXModem *c = side.Attach(link, card, bus);
     QVERIFY(c);
     side.Send.SetBaseInterval(30);
     RemoteProgram(side.Project);

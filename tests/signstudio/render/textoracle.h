@@ -17,6 +17,11 @@ struct OracleRun
     QRgb Colour = 0;    // 0xRRGGBB
     int Align = 0;      // 0 left, 1 right, 2 centre
     int Line = 1;
+
+    static OracleRun Of(const QString &text, int size, QRgb colour, int align = 0, int line = 1)
+    {
+        return {text, size, colour, align, line};
+    }
 };
 
 class TextOracle

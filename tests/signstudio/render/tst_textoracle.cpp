@@ -20,13 +20,7 @@ const Colour kColours[] = {{"clRed", 0xFF0000}, {"clGreen", 0x008000}, {"clYello
 
 OracleRun run(const QString &text, int size, int colour = 0, int align = 0, int line = 1)
 {
-    OracleRun r;
-    r.Text = text;
-    r.Size = size;
-    r.Colour = kColours[colour].rgb;
-    r.Align = align;
-    r.Line = line;
-    return r;
+    return OracleRun::Of(text, size, kColours[colour].rgb, align, line);
 }
 
 // The same runs in the text editor's format (no blanks or tabs in them).
@@ -67,6 +61,16 @@ QString firstDifference(const QImage &actual, const QImage &expected)
         }
     }
     return count == 0 ? QString() : QStringLiteral("%1 pixels differ, first %2").arg(count).arg(first);
+}
+
+// Every page of the layout equals the oracle's page.
+void comparePages(const LayoutResult &actual, const QList<QImage> &expected)
+{
+    QCOMPARE(actual.Count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QString diff = firstDifference(actual.Pages.at(i), expected.at(i));
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(diff)));
+    }
 }
 
 bool hasInk(const QImage &image)
@@ -162,12 +166,9 @@ void TestTextOracle::richPaged()
     QCOMPARE(expected.size(), pages); // the case is what its name says
     const LayoutResult actual = LayoutRichText(richText(runs), multiLine, RichLayoutKind::Paged, false,
                                                yAxisPos, verAlign, rowSpan, H, W);
-    QCOMPARE(actual.Count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
+    for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(hasInk(expected.at(i)), qPrintable(QStringLiteral("page %1 is blank").arg(i)));
-        const QString diff = firstDifference(actual.Pages.at(i), expected.at(i));
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(diff)));
-    }
+    comparePages(actual, expected);
 }
 
 void TestTextOracle::strip_data()
@@ -196,11 +197,7 @@ void TestTextOracle::strip()
     QCOMPARE(expected.size(), pages);
     const LayoutResult actual =
         LayoutRichText(richText(runs), false, RichLayoutKind::HorizontalStrip, false, 0, 0, 0, H, W);
-    QCOMPARE(actual.Count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QString diff = firstDifference(actual.Pages.at(i), expected.at(i));
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(diff)));
-    }
+    comparePages(actual, expected);
 }
 
 void TestTextOracle::plainWrap()
@@ -211,11 +208,7 @@ void TestTextOracle::plainWrap()
     QCOMPARE(expected.size(), 3);
     const LayoutResult actual = LayoutPlainText(QStringLiteral("clAqua^宋体^12^") + text, 40, 32, false,
                                                 PlainLayoutKind::Paged);
-    QCOMPARE(actual.Count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QString diff = firstDifference(actual.Pages.at(i), expected.at(i));
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(i).arg(diff)));
-    }
+    comparePages(actual, expected);
 }
 
 int main(int argc, char *argv[])
