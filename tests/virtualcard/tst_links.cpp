@@ -597,6 +597,51 @@ void TestLinks::serialLineOnPty()
     ::close(fd);
 }
 
+// Parameters read and written over the bus: the reply envelopes carry the
+// card's block and the acknowledgement, and the card takes the new block.
+void TestLinks::rs485Parameters()
+{
+    SerialBus bus(true);
+    QVERIFY(bus.Open());
+    CardProfile profile;
+    VirtualCard card(profile);
+    card.AttachToBus(&bus);
+    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
+    const int fd = OpenSlave(bus.DevicePath());
+    QVERIFY(fd >= 0);
+    FrameReader reader([fd] { return ReadFd(fd); });
+    QSignalSpy written(&card, &VirtualCard::ParamsWritten);
+
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildReadParamsFrame(NewPacketId()), LinkRs485, code).Value));
+    const QByteArray read = reader.Next();
+    QVERIFY(!read.isEmpty());
+    QCOMPARE(read.mid(7, 8), profile.InnerCode);
+    QCOMPARE(ByteAt(read, BusEnvelope::ReplyCodeOffset), 0xF2);
+    const CodecResult<ParamReply> before = ParseParamBlock(read, 18);
+    QVERIFY2(before.Ok(), qPrintable(before.Error));
+    QCOMPARE(int(before.Value.Block.Width), profile.Width);
+    QCOMPARE(int(before.Value.Block.Height), profile.Height);
+
+    ParamBlock block = before.Value.Block;
+    block.Width = 192;
+    block.Height = 48;
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildWriteParamsFrame(NewPacketId(), block), LinkRs485, code).Value));
+    const QByteArray ack = reader.Next();
+    QVERIFY(!ack.isEmpty());
+    QCOMPARE(ByteAt(ack, BusEnvelope::ReplyCodeOffset), 0xF1);
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(card.Profile().Width, 192);
+    QCOMPARE(card.Profile().Height, 48);
+
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildReadParamsFrame(NewPacketId()), LinkRs485, code).Value));
+    const QByteArray again = reader.Next();
+    const CodecResult<ParamReply> after = ParseParamBlock(again, 18);
+    QVERIFY(after.Ok());
+    QCOMPARE(int(after.Value.Block.Width), 192);
+    QCOMPARE(int(after.Value.Block.Height), 48);
+    ::close(fd);
+}
+
 void TestLinks::rs485BusWithTwoCards()
 {
     SerialBus bus(true);

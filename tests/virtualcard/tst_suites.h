@@ -72,6 +72,7 @@ private slots:
     void udpIgnoredWrite();
     void serialLineOnPty();
     void rs485BusWithTwoCards();
+    void rs485Parameters();
     void programSavesWhatItReceives();
     void programRefusesBadOptions_data();
     void programRefusesBadOptions();
