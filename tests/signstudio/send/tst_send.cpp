@@ -115,6 +115,7 @@ private slots:
     void innerCodeAndSerialIntervals_data();
     void innerCodeAndSerialIntervals();
     void resendRequestRewindsQueue();
+    void materialDeletedWhileConverting();
     void exceptionAbandonsSend();
     void watchdogRewritesOnce();
     void silentCardAfterProgramFrame();
@@ -944,6 +945,29 @@ void TestSend::cardMovedOrRemovedWhileConverting()
             QVERIFY(!f->IsLastMaterial);
         }
     }
+}
+
+// A material deleted while the send converts its region's materials: the
+// send stops, writes nothing and leaves no queue behind.
+void TestSend::materialDeletedWhileConverting()
+{
+    Rig rig;
+    TFIXModem *card = rig.OneCard(2, 3);
+    rig.Waits.RunAtOnce = false;
+    QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+    rig.Send.actSend();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(rig.Waits.RunNext());
+    QVERIFY(rig.Send.Converting());
+    rig.Project.RemoveFodder(rig.Project.Fodders.back().get());
+    rig.Waits.Flush();
+    QVERIFY(!rig.Send.Converting());
+    QVERIFY(rig.Link.Writes.isEmpty());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Refused);
+    QVERIFY(card->ContentQueue.isEmpty());
+    QVERIFY(!rig.Send.tAutoSend.isActive());
+    QVERIFY(!rig.Send.tSendStutas.isActive());
 }
 
 void TestSend::malformedInnerCodeRefusedOnBus()
