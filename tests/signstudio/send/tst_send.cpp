@@ -78,6 +78,17 @@ class TestSend : public QObject
         PlaybillBuilder Make{Project};
 
         Rig() { Waits.Install(Send); }
+        // Starts the send and stops with its conversion under way.
+        bool SendUntilConverting()
+        {
+            Waits.RunAtOnce = false;
+            Send.actSend();
+            for (int i = 0; i < 3; ++i) {
+                if (!Waits.RunNext())
+                    return false;
+            }
+            return Send.Converting();
+        }
         // One card "C1" on the link with one page and n time materials.
         TFIXModem *OneCard(int linkKind, int materials = 1)
         {
@@ -916,12 +927,8 @@ void TestSend::cardMovedOrRemovedWhileConverting()
         rig.Make.AddTime(r, QStringLiteral("300000021"));
         rig.Host.Nodes.append({QStringLiteral("C2"), 2});
         rig.Host.Selected = 1;
-        rig.Waits.RunAtOnce = false;
         QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
-        rig.Send.actSend();
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(rig.Waits.RunNext());
-        QVERIFY(rig.Send.Converting());
+        QVERIFY(rig.SendUntilConverting());
         if (remove)
             rig.Project.RemoveCard(QStringLiteral("C2"));
         else
@@ -953,12 +960,8 @@ void TestSend::materialDeletedWhileConverting()
 {
     Rig rig;
     TFIXModem *card = rig.OneCard(2, 3);
-    rig.Waits.RunAtOnce = false;
     QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
-    rig.Send.actSend();
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(rig.Waits.RunNext());
-    QVERIFY(rig.Send.Converting());
+    QVERIFY(rig.SendUntilConverting());
     rig.Project.RemoveFodder(rig.Project.Fodders.back().get());
     rig.Waits.Flush();
     QVERIFY(!rig.Send.Converting());
