@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QtGlobal>
 
 // Misbehaviour a test can switch on to exercise the other side's error paths.
@@ -9,6 +11,12 @@ struct CardFaults
     // leads to a resend request. 0 = off.
     int DropMaterialNo = 0;
     int DropPacketNo = 0;
+    // Once material AskAgainAfterMaterial has arrived whole, ask for each
+    // (material, number) of AskAgain once more, one after the other, instead
+    // of answering; each next request follows the answer to the one before.
+    // On the bus the number is a slice number. 0 = off.
+    int AskAgainAfterMaterial = 0;
+    QList<QPair<int, int>> AskAgain;
     // Ignore the next n content frames outright (as if lost on the line).
     int LoseContentFrames = 0;
     // Answer the program-data frame with an exception instead of a confirmation.

@@ -1,6 +1,7 @@
 #include "virtualcard/virtualcard.h"
 
 #include "virtualcard/cardreplies.h"
+#include "virtualcard/contentframe.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/udpcardlogic.h"
 #include "virtualcard/localaddress.h"
@@ -405,7 +406,13 @@ void VirtualCard::HandleFrame(const QByteArray &frame, Link link)
             m_socket->abort();
             return;
         }
-        AnswerReceiver(m_receiver.OnContentFrame(frame), link);
+        m_transferLog.append({frame, 0, 0, 0, 0});
+        const ReceiverReply reply = m_receiver.OnContentFrame(frame);
+        if (AskAgainAfter(frame, link)) {
+            Completed(reply);
+            break;
+        }
+        AnswerReceiver(reply, link);
         break;
     }
     case 0x51:
@@ -427,6 +434,63 @@ void VirtualCard::HandleFrame(const QByteArray &frame, Link link)
     default:
         break;
     }
+}
+
+bool VirtualCard::AskNext(Link link)
+{
+    if (m_askAt < 0 || m_askAt >= m_faults.AskAgain.size()) {
+        m_askAt = -1;
+        return false;
+    }
+    const QPair<int, int> ask = m_faults.AskAgain.at(m_askAt);
+    m_transferLog.append({QByteArray(), 0, 0, ask.first, ask.second});
+    LogLine(QStringLiteral("asking for %1/%2 again (fault)").arg(ask.first).arg(ask.second));
+    const QByteArray request = CardReplies::ResendRequest(ask.first, ask.second);
+    if (link == Link::Rs485)
+        BusAnswer(request, 0x54, 1);
+    else
+        Emit(request, link);
+    return true;
+}
+
+bool VirtualCard::AskAgainAfter(const QByteArray &frame, Link link)
+{
+    const int after = m_faults.AskAgainAfterMaterial;
+    if (m_faults.AskAgain.isEmpty())
+        return false;
+    const ContentFrame c = ContentFrame::Parse(frame);
+    if (m_askAt < 0) {
+        if (after <= 0)
+            return false;
+        const bool remote = c.ok() && c.RemoteText && m_receiver.HasRemoteProgram();
+        const QList<ReceivedMaterial> &materials =
+            (remote ? m_receiver.RemoteProgram() : m_receiver.Playbill()).Materials;
+        if (after > materials.size())
+            return false;
+        const ReceivedMaterial &m = materials.at(after - 1);
+        if (!m.HeaderSeen || m.Packets.size() < m.DataPacketCount)
+            return false;
+        m_faults.AskAgainAfterMaterial = 0; // once
+        m_askAt = 0;
+        return AskNext(link);
+    }
+    if (link == Link::Rs485)
+        return false;
+    // On a line the answer is the frame of the packet asked for; remote
+    // text items carry no material number and are known by identifier.
+    const QPair<int, int> ask = m_faults.AskAgain.at(m_askAt);
+    int materialNo = c.MaterialNo;
+    if (c.ok() && c.RemoteText) {
+        const QList<ReceivedMaterial> &items = m_receiver.RemoteProgram().Materials;
+        materialNo = 0;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items.at(i).Entry.FodderUID == c.FodderUID)
+                materialNo = int(i) + 1;
+    }
+    if (!c.ok() || materialNo != ask.first || c.PacketNo != ask.second)
+        return false;
+    ++m_askAt;
+    return AskNext(link);
 }
 
 // ---------------------------------------------------------------- RS-485
@@ -451,6 +515,14 @@ void VirtualCard::HandleEnvelope(const QByteArray &env)
     const int count = quint8(env.at(16));
     const int number = quint8(env.at(17));
     const QByteArray slice = env.mid(18, env.size() - 21);
+    if (!m_busRx.ProgramOpen && m_receiver.HasProgram())
+        m_transferLog.append({slice, number, count, 0, 0});
+    // On the bus the envelope after a request is its answer.
+    if (m_askAt >= 0) {
+        ++m_askAt;
+        if (AskNext(Link::Rs485))
+            return;
+    }
     if (count <= 1) {
         m_busRx.Slices.clear();
         HandleBusFrame(slice, 1, slice);
@@ -544,6 +616,10 @@ void VirtualCard::HandleBusFrame(const QByteArray &frame, int sliceCount, const 
         const ReceiverReply reply = m_receiver.OnContentFrame(frame);
         if (!reply.Note.isEmpty())
             LogLine(reply.Note);
+        if (AskAgainAfter(frame, Link::Rs485)) {
+            Completed(reply);
+            return;
+        }
         switch (reply.Reply) {
         case ReceiverReply::Confirm:
             BusAnswer(CardReplies::Confirm(), reply.Finished ? 0x55 : 0x54, 1);

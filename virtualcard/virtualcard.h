@@ -90,6 +90,18 @@ public:
     const ReceivedPlaybill &LastCompletePlaybill() const { return m_lastComplete; }
     int FramesReceived() const { return m_framesReceived; }
 
+    // Content transfer as it went: each content frame (TCP, serial) or bus
+    // slice as received, and the requests made by AskAgain between them.
+    struct TransferEntry
+    {
+        QByteArray Bytes;     // frame or slice; empty for a request
+        int SliceNumber = 0;  // bus: slice number and count of the envelope
+        int SliceCount = 0;
+        int AskedMaterial = 0; // request: material and packet (bus: slice)
+        int AskedNumber = 0;
+    };
+    const QList<TransferEntry> &TransferLog() const { return m_transferLog; }
+
     // Handles one whole frame as if it had arrived on `link` and answers on
     // that link. Used by the links and by tests.
     void HandleFrame(const QByteArray &frame, Link link);
@@ -123,6 +135,9 @@ private:
     void BusAnswer(const QByteArray &frame, quint8 marker, int wantedSlice = -1);
     void HandleBusFrame(const QByteArray &frame, int sliceCount, const QByteArray &lastSlice);
     void CloseBusProgram();
+    // AskAgain: true when a request went out instead of the usual answer.
+    bool AskAgainAfter(const QByteArray &frame, Link link);
+    bool AskNext(Link link);
     void ApplyControl(int command, const QByteArray &payload);
     void LogLine(const QString &text);
     void FinishRestart(const CardProfile &restarted, bool serverChanged);
@@ -136,6 +151,8 @@ private:
     bool m_hasPlaybill = false;
     int m_framesReceived = 0;
     int m_contentFramesThisSend = 0;
+    QList<TransferEntry> m_transferLog;
+    int m_askAt = -1; // AskAgain request waiting for its answer; -1 none
 
     QTcpSocket *m_socket = nullptr;
     QString m_serverAddress;

@@ -9,7 +9,6 @@
 #include "signstudio/model/cardlist.h"
 
 #include <QPointer>
-#include <QTimer>
 
 SerialReplyDispatch::SerialReplyDispatch(TCardList &cards, CardLinks &links, UploadConversation &conversation,
                                          QObject *parent)
@@ -61,7 +60,7 @@ void SerialReplyDispatch::DispatchSerialReply(const QByteArray &bytes)
     if (pieces.Pieces.size() > 1) {
         const QByteArray second = pieces.Pieces.at(1);
         QPointer<SerialReplyDispatch> self(this);
-        QTimer::singleShot(SecondEnvelopeDelayMs, this, [self, second] {
+        m_links.Defer(SecondEnvelopeDelayMs, [self, second] {
             if (self)
                 self->HandleEnvelope(second);
         });

@@ -24,6 +24,7 @@
 #include "signstudio/render/packpixels.h"
 
 #include <QDirIterator>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -135,16 +136,22 @@ QByteArray ReadFd(int fd)
     return n > 0 ? QByteArray(buf, n) : QByteArray();
 }
 
-void WriteFd(int fd, const QByteArray &bytes)
+// Writes all bytes to a non-blocking pty; false when the other side has
+// not taken them within WaitMs.
+[[nodiscard]] bool WriteFd(int fd, const QByteArray &bytes)
 {
+    QDeadlineTimer deadline(WaitMs);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0)
             done += n;
+        else if (deadline.hasExpired())
+            return false;
         else
             QThread::msleep(1);
     }
+    return true;
 }
 
 } // namespace
@@ -554,12 +561,12 @@ void TestLinks::serialLineOnPty()
     QVERIFY(fd >= 0);
     FrameReader reader([fd] { return ReadFd(fd); });
 
-    WriteFd(fd, QByteArray("noise") + BuildIdentifyFrame());
+    QVERIFY(WriteFd(fd, QByteArray("noise") + BuildIdentifyFrame()));
     const QByteArray identity = reader.NextWith(0x71);
     QVERIFY(!identity.isEmpty());
     QVERIFY(ParseCardIdentity(identity).Ok());
 
-    WriteFd(fd, BuildReadParamsFrame(NewPacketId()));
+    QVERIFY(WriteFd(fd, BuildReadParamsFrame(NewPacketId())));
     const QByteArray params = reader.NextWith(0xF2);
     QCOMPARE(params.size(), 36);
     const CodecResult<ParamReply> pr = ParseParamBlock(params);
@@ -570,7 +577,7 @@ void TestLinks::serialLineOnPty()
     written.Width = 160;
     written.Height = 32;
     written.Colour = 1;
-    WriteFd(fd, BuildWriteParamsFrame(NewPacketId(), written));
+    QVERIFY(WriteFd(fd, BuildWriteParamsFrame(NewPacketId(), written)));
     const QByteArray ack = reader.NextWith(0xF1);
     QCOMPARE(ack.size(), 19);
     QCOMPARE(card.Profile().Width, 160);
@@ -578,15 +585,60 @@ void TestLinks::serialLineOnPty()
     // A program on the plain line.
     const TFodder m = Picture(QStringLiteral("777000001"), 64, 32, 2, true);
     const QByteArray text = "777000000,00:00-24:00." + EntryFor(m, 0, 0, 64, 32);
-    WriteFd(fd, BuildProgramDataFrame(NewPacketId(), text, QByteArray("00:00-24:00")).Value);
+    QVERIFY(WriteFd(fd, BuildProgramDataFrame(NewPacketId(), text, QByteArray("00:00-24:00")).Value));
     QVERIFY(!reader.NextWith(0x81).isEmpty());
     QList<rSendFdrContent> queue;
     QVERIFY(BuildContentFrames(m, false, 57, 32, 64, queue).Ok);
     for (const rSendFdrContent &item : queue)
-        WriteFd(fd, item.Data);
+        QVERIFY(WriteFd(fd, item.Data));
     QVERIFY(!reader.NextWith(0x81).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(card.HasPlaybill(), WaitMs);
     QCOMPARE(card.LastCompletePlaybill().Link, QStringLiteral("serial"));
+    ::close(fd);
+}
+
+// Parameters read and written over the bus: the reply envelopes carry the
+// card's block and the acknowledgement, and the card takes the new block.
+void TestLinks::rs485Parameters()
+{
+    SerialBus bus(true);
+    QVERIFY(bus.Open());
+    CardProfile profile;
+    VirtualCard card(profile);
+    card.AttachToBus(&bus);
+    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
+    const int fd = OpenSlave(bus.DevicePath());
+    QVERIFY(fd >= 0);
+    FrameReader reader([fd] { return ReadFd(fd); });
+    QSignalSpy written(&card, &VirtualCard::ParamsWritten);
+
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildReadParamsFrame(NewPacketId()), LinkRs485, code).Value));
+    const QByteArray read = reader.Next();
+    QVERIFY(!read.isEmpty());
+    QCOMPARE(read.mid(7, 8), profile.InnerCode);
+    QCOMPARE(ByteAt(read, BusEnvelope::ReplyCodeOffset), 0xF2);
+    const CodecResult<ParamReply> before = ParseParamBlock(read, 18);
+    QVERIFY2(before.Ok(), qPrintable(before.Error));
+    QCOMPARE(int(before.Value.Block.Width), profile.Width);
+    QCOMPARE(int(before.Value.Block.Height), profile.Height);
+
+    ParamBlock block = before.Value.Block;
+    block.Width = 192;
+    block.Height = 48;
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildWriteParamsFrame(NewPacketId(), block), LinkRs485, code).Value));
+    const QByteArray ack = reader.Next();
+    QVERIFY(!ack.isEmpty());
+    QCOMPARE(ByteAt(ack, BusEnvelope::ReplyCodeOffset), 0xF1);
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(card.Profile().Width, 192);
+    QCOMPARE(card.Profile().Height, 48);
+
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildReadParamsFrame(NewPacketId()), LinkRs485, code).Value));
+    const QByteArray again = reader.Next();
+    const CodecResult<ParamReply> after = ParseParamBlock(again, 18);
+    QVERIFY(after.Ok());
+    QCOMPARE(int(after.Value.Block.Width), 192);
+    QCOMPARE(int(after.Value.Block.Height), 48);
     ::close(fd);
 }
 
@@ -607,7 +659,7 @@ void TestLinks::rs485BusWithTwoCards()
     FrameReader reader([fd] { return ReadFd(fd); });
 
     // Identify addressed to the second card: only it answers.
-    WriteFd(fd, EncodeForLink(BuildIdentifyFrame(NewPacketId()), LinkRs485, code2).Value);
+    QVERIFY(WriteFd(fd, EncodeForLink(BuildIdentifyFrame(NewPacketId()), LinkRs485, code2).Value));
     const QByteArray reply = reader.Next();
     QVERIFY(!reply.isEmpty());
     QCOMPARE(quint8(reply.at(BusEnvelope::MarkerOffset)), BusEnvelope::MarkerAck);
@@ -628,7 +680,7 @@ void TestLinks::rs485BusWithTwoCards()
     const QList<BusSlice> slices = SplitForBus(text, code2);
     QVERIFY(slices.size() > 9);
     for (int i = 0; i < slices.size(); ++i) {
-        WriteFd(fd, slices.at(i).Envelope);
+        QVERIFY(WriteFd(fd, slices.at(i).Envelope));
         const QByteArray ack = reader.Next();
         QVERIFY2(!ack.isEmpty(), qPrintable(QStringLiteral("slice %1").arg(i)));
         const bool last = i + 1 == slices.size();
@@ -648,7 +700,7 @@ void TestLinks::rs485BusWithTwoCards()
     QVERIFY(BuildContentFrames(m, true, 57, 16, 64, queue).Ok);
     for (int i = 0; i < queue.size(); ++i) {
         const rSendFdrContent &item = queue.at(i);
-        WriteFd(fd, BuildEnvelope(code2, item.PacketCount, item.PacketIndex, item.Data));
+        QVERIFY(WriteFd(fd, BuildEnvelope(code2, item.PacketCount, item.PacketIndex, item.Data)));
         const QByteArray ack = reader.Next();
         QVERIFY(!ack.isEmpty());
         const bool last = i + 1 == queue.size();
@@ -662,7 +714,7 @@ void TestLinks::rs485BusWithTwoCards()
     // A damaged envelope is asked for again (status other than 00 / FF).
     QByteArray damaged = EncodeForLink(BuildStartPlayFrame(NewPacketId()), LinkRs485, code2).Value;
     damaged[20] = char(damaged.at(20) ^ 0x10);
-    WriteFd(fd, damaged);
+    QVERIFY(WriteFd(fd, damaged));
     const QByteArray nak = reader.Next();
     QVERIFY(!nak.isEmpty());
     QVERIFY(quint8(nak.at(BusEnvelope::StatusOffset)) != 0x00 && quint8(nak.at(BusEnvelope::StatusOffset)) != 0xFF);
@@ -744,9 +796,19 @@ void TestLinks::programSavesWhatItReceives()
     QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), WaitMs);
     QCOMPARE(ParseUdpSearchReply(client.receiveDatagram().data()).Value.Ip.Text(), QStringLiteral("127.0.0.3"));
 
-    // The screen window plays the playbill for a while (offscreen) without trouble.
-    QTest::qWait(600);
-    QCOMPARE(program.state(), QProcess::Running);
+    // While the screen window plays the playbill (offscreen, many pages a
+    // second at this time scale) the card keeps answering at once.
+    QElapsedTimer playing;
+    playing.start();
+    int answered = 0;
+    while (playing.elapsed() < 600) {
+        client.writeDatagram(UdpSearch(), QHostAddress(QStringLiteral("127.0.0.3")), 8800);
+        QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), WaitMs);
+        QVERIFY(ParseUdpSearchReply(client.receiveDatagram().data()).Ok());
+        ++answered;
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+    QVERIFY(answered >= 2);
     program.terminate();
     QVERIFY(program.waitForFinished(WaitMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

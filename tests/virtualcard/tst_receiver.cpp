@@ -451,28 +451,86 @@ void TestReceiver::refusals()
     QVERIFY(!receiver.Playbill().IsComplete() || program.isEmpty());
 }
 
-// Random bytes and cut frames never crash the card and never count as content.
+void TestReceiver::badProgramTextRefused_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    const TFodder m = PictureMaterial(QStringLiteral("700000001"), RandomPages(1, 64, 16, 3), 1, 1, true);
+    const QByteArray good = "900000001,08:00-18:00." + Entry(m, 0, 0, 64, 16);
+    QTest::newRow("not a program") << QByteArray("hello");
+    QTest::newRow("entry cut short") << good.left(good.size() - 6);
+    QTest::newRow("material beyond the screen") << QByteArray("900000001,08:00-18:00." + Entry(m, 8, 0, 64, 16));
+}
+
+// A program text the card cannot take is answered with an exception and
+// keeps no playbill: content for it is refused too. A good program after it
+// is taken as usual.
+void TestReceiver::badProgramTextRefused()
+{
+    QFETCH(QByteArray, program);
+    const TFodder m = PictureMaterial(QStringLiteral("700000001"), RandomPages(1, 64, 16, 3), 1, 1, true);
+    const QByteArray frame = Frames(m, 56, 64, 16).first();
+    ProgramReceiver receiver;
+    receiver.SetScreen(64, 16);
+    const ReceiverReply r = receiver.OnProgramData(program);
+    QCOMPARE(r.Reply, ReceiverReply::Exception);
+    QVERIFY(r.Note.startsWith(QStringLiteral("program text refused")));
+    QVERIFY(!receiver.HasProgram());
+    QCOMPARE(receiver.OnContentFrame(frame).Reply, ReceiverReply::Exception);
+    QVERIFY(receiver.Playbill().Materials.isEmpty());
+
+    QCOMPARE(receiver.OnProgramData("900000001,08:00-18:00." + Entry(m, 0, 0, 64, 16)).Reply, ReceiverReply::Confirm);
+    QCOMPARE(receiver.OnContentFrame(frame).Reply, ReceiverReply::Confirm);
+    QVERIFY(receiver.Playbill().IsComplete());
+}
+
+// Random bytes and cut frames never crash the card and never count as
+// content: each is refused with an exception. Damaged frames never make
+// the playbill complete, and the genuine frames after all of it still give
+// exactly the pictures a card that saw no garbage has.
 void TestReceiver::garbageNeverCrashes()
 {
     const TFodder m = PictureMaterial(QStringLiteral("800000001"), RandomPages(2, 128, 64, 4), 3, 1, true);
     const QByteArray text = "900000001,08:00-18:00." + Entry(m, 0, 0, 128, 64);
     const QList<QByteArray> frames = Frames(m, 58, 128, 64);
+    QVERIFY(frames.size() >= 2);
+    ProgramReceiver clean;
+    clean.OnProgramData(text);
+    for (const QByteArray &f : frames)
+        clean.OnContentFrame(f);
+    QVERIFY(clean.Playbill().IsComplete());
+
     ProgramReceiver receiver;
     receiver.OnProgramData(text);
     QRandomGenerator rng(42);
     for (int i = 0; i < 400; ++i) {
         QByteArray f = frames.at(i % frames.size());
-        const int cut = int(rng.bounded(f.size()));
-        if (i % 2)
-            f = f.left(cut) + "\xFF\xFF";
-        else
+        if (i % 4 == 0) {
+            f.resize(qsizetype(rng.bounded(300)));
+            for (char &c : f)
+                c = char(rng.bounded(256));
+        } else if (i % 2) {
+            f = f.left(qsizetype(rng.bounded(int(f.size()) - 2))) + "\xFF\xFF";
+        } else {
+            // Damage the later packets only: packet 1 never arrives whole.
+            f = frames.at(1 + i % (frames.size() - 1));
             for (int k = 0; k < 4; ++k)
                 f[int(rng.bounded(f.size()))] = char(rng.bounded(256));
-        receiver.OnContentFrame(f);
+            QVERIFY(receiver.OnContentFrame(f).Reply != ReceiverReply::Confirm);
+            continue;
+        }
+        QCOMPARE(receiver.OnContentFrame(f).Reply, ReceiverReply::Exception);
         ContentFrame::Parse(f);
         ProgramText::Parse(f);
     }
-    QVERIFY(!receiver.Playbill().Materials.isEmpty());
+    QVERIFY(!receiver.Playbill().IsComplete());
+    QCOMPARE(receiver.Playbill().Finished.isValid(), false);
+    for (const QByteArray &f : frames)
+        receiver.OnContentFrame(f);
+    QVERIFY(receiver.Playbill().IsComplete());
+    const ReceivedMaterial &got = receiver.Playbill().Materials.at(0);
+    const ReceivedMaterial &want = clean.Playbill().Materials.at(0);
+    QCOMPARE(got.Packets, want.Packets);
+    QCOMPARE(got.CardData, want.CardData);
 }
 
 void TestReceiver::streamAssembler()

@@ -51,6 +51,8 @@ private slots:
     void remoteTextProgram();
     void refusals_data();
     void refusals();
+    void badProgramTextRefused_data();
+    void badProgramTextRefused();
     void garbageNeverCrashes();
     void streamAssembler();
     void noiseLengthDoesNotSwallowFrames();
@@ -70,6 +72,7 @@ private slots:
     void udpIgnoredWrite();
     void serialLineOnPty();
     void rs485BusWithTwoCards();
+    void rs485Parameters();
     void programSavesWhatItReceives();
     void programRefusesBadOptions_data();
     void programRefusesBadOptions();

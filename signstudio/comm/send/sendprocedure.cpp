@@ -780,12 +780,14 @@ void SendProcedure::BusContentReply(ReplyInfo reply, quint64 generation)
         return;
     if (reply.FirstPayloadByte == '3') {
         const int at = ResendStart(card, reply.ResendMaterial, reply.ResendPacket, true);
-        if (at < 0)
+        if (at >= 0) {
+            for (int i = at; i < card->ContentQueue.size(); ++i)
+                card->ContentQueue[i].Sent = 0;
+            WriteBusItem(card, at, true);
             return;
-        for (int i = at; i < card->ContentQueue.size(); ++i)
-            card->ContentQueue[i].Sent = 0;
-        WriteBusItem(card, at, true);
-        return;
+        }
+        // Nothing has that number: go on as after an acknowledgement, or
+        // the bus would stay silent with no timer left running.
     }
     for (int i = 0; i < card->ContentQueue.size(); ++i) {
         if (!card->ContentQueue.at(i).Sent) {

@@ -19,7 +19,9 @@
 #include "signstudio/render/packpixels.h"
 #include "signstudio/render/textlayout.h"
 #include "tests/signstudio/comm/fakehost.h"
+#include "tests/signstudio/render/textoracle.h"
 #include "tests/signstudio/send/sendrig.h"
+#include "virtualcard/contentframe.h"
 #include "virtualcard/serialbus.h"
 #include "virtualcard/virtualcard.h"
 
@@ -89,6 +91,38 @@ struct Side
         if (!QTest::qWaitFor([this] { return Project.Cards.Count() == 1 && Project.Cards.At(0)->Online; }, 5000))
             return nullptr;
         TFIXModem *c = Project.Cards.At(0);
+        AddNode(c->Name);
+        Host.Selected = 0;
+        return c;
+    }
+
+    // A card on a serial line or the RS-485 bus (a pty), or connected over
+    // TCP; its node is added. Null when it did not come up.
+    TFIXModem *Attach(int link, VirtualCard &card, SerialBus &bus, int writeGap = 10)
+    {
+        if (link == LinkNetwork)
+            return ConnectOverTcp(card);
+        TFIXModem *c = nullptr;
+        if (link == LinkSerial) {
+            LinkHost.Mode = LinkSerial;
+            const QString path = card.OpenPty(false);
+            if (path.isEmpty())
+                return nullptr;
+            Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
+            c = Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+        } else {
+            LinkHost.Mode = LinkRs485;
+            Host.Rs485 = true;
+            Host.Delay = 20;
+            if (!bus.Open())
+                return nullptr;
+            bus.SetWriteGap(writeGap);
+            card.AttachToBus(&bus);
+            Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
+            c = Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
+        }
+        if (!Links.SerialOpen())
+            return nullptr;
         AddNode(c->Name);
         Host.Selected = 0;
         return c;
@@ -218,10 +252,15 @@ private slots:
     void serialLine();
     void busWithTwoCards();
     void typedTextArrivesAsEditorPages();
+    void textArrivesAsTheOracleDraws();
+    void laterPacketsResent_data();
+    void laterPacketsResent();
     void everyMaterialKindArrives();
     void tableArrivesAsEditorPictures();
     void remoteTextProgram_data();
     void remoteTextProgram();
+    void remoteItemsResent_data();
+    void remoteItemsResent();
 };
 
 void TestSendE2E::tcp_data()
@@ -311,6 +350,179 @@ void TestSendE2E::serialLine()
     QCOMPARE(side.Host.LastTip(), T("tip_program_sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     side.Links.CloseSerial();
+}
+
+// A multi-line text over TCP: the pages the card decodes are the pages the
+// independent FreeType layout draws for the same runs.
+void TestSendE2E::textArrivesAsTheOracleDraws()
+{
+    TextOracle oracle;
+    QVERIFY2(oracle.Error().isEmpty(), qPrintable(oracle.Error()));
+    const QList<OracleRun> runs{OracleRun::Of(QStringLiteral("Sign"), 12, 0xFF0000, 2, 1),
+                                OracleRun::Of(QString::fromUtf8("欢迎光临"), 12, 0xFFFF00, 1, 2),
+                                OracleRun::Of(QStringLiteral("Open"), 12, 0xFFFFFF, 0, 3)};
+    const QList<QImage> expected = oracle.Paged(runs, true, 0, 1, 0, 32, 96);
+    QCOMPARE(expected.size(), 2);
+
+    Side side;
+    VirtualCard card(Profile());
+    TFIXModem *c = side.ConnectOverTcp(card);
+    QVERIFY(c);
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 96, 32);
+    TFodder *text = side.Make.AddKind(region, QStringLiteral("300000001"), fkMultiText);
+    text->Content = QStringLiteral("clRed^宋体^12^0^0^0^0^2^1^Sign>clYellow^宋体^12^0^0^0^0^1^2^")
+                    + QString::fromUtf8("欢迎光临") + QStringLiteral(">clWhite^宋体^12^0^0^0^0^0^3^Open");
+    text->DisplayMode = 1;
+    text->VerAlign = 1;
+    text->RowSpan = 0;
+    text->YAxisPos = 0;
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    const ReceivedPlaybill got = card.LastCompletePlaybill();
+    QVERIFY(got.IsComplete());
+    QCOMPARE(got.Materials.size(), 1);
+    const QList<QImage> &pages = got.Materials.at(0).Pages;
+    QCOMPARE(pages.size(), expected.size());
+    for (int i = 0; i < pages.size(); ++i)
+        QVERIFY2(SamePixels(pages.at(i), expected.at(i)), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+    card.DisconnectFromServer();
+}
+
+namespace {
+
+using Asks = QList<QPair<int, int>>;
+using Entry = VirtualCard::TransferEntry;
+
+// The card asks again for `asks` once material (or remote item) `after`
+// has arrived whole.
+void AskAgain(VirtualCard &card, int after, const Asks &asks)
+{
+    card.Faults().AskAgainAfterMaterial = after;
+    card.Faults().AskAgain = asks;
+}
+
+// Material and packet number of a logged frame (0, 0 when it is none).
+QPair<int, int> FrameId(const QByteArray &frame)
+{
+    const ContentFrame c = ContentFrame::Parse(frame);
+    return c.ok() ? qMakePair(c.MaterialNo, c.PacketNo) : qMakePair(0, 0);
+}
+
+// The bus slices of (material, packet) as they first arrived, joined back
+// into frames from slice 1 to the last.
+QList<QByteArray> FirstSlicesOf(const QList<Entry> &log, int material, int packet)
+{
+    QList<QByteArray> slices;
+    for (const Entry &e : log) {
+        if (e.Bytes.isEmpty())
+            continue;
+        if (e.SliceNumber == 1 || e.SliceCount <= 1)
+            slices.clear();
+        slices.append(e.Bytes);
+        if (e.SliceNumber >= e.SliceCount && FrameId(slices.join()) == qMakePair(material, packet))
+            return slices;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestSendE2E::laterPacketsResent_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<Asks>("asks");
+    QTest::addColumn<bool>("exists");
+    for (int link : {int(LinkNetwork), int(LinkSerial), int(LinkRs485)}) {
+        const char *name = link == LinkNetwork ? "tcp" : link == LinkSerial ? "serial" : "bus";
+        QTest::addRow("%s packet 2 then 3", name) << link << Asks{{1, 2}, {1, 3}} << true;
+        QTest::addRow("%s packet that does not exist", name) << link << Asks{{1, 99}} << false;
+        QTest::addRow("%s material that does not exist", name) << link << Asks{{0, 1}} << false;
+    }
+}
+
+// A picture group of three packets then a time: once the pictures are
+// whole the card asks for later packets again (bus: slices of the first
+// packet). Every answer is byte-equal to what first came for that packet; a
+// request for nothing that exists gets no packet of the pictures and the
+// send goes on to its end.
+void TestSendE2E::laterPacketsResent()
+{
+    QFETCH(int, link);
+    QFETCH(Asks, asks);
+    QFETCH(bool, exists);
+    Side side;
+    SerialBus bus(true);
+    VirtualCard card(Profile());
+    AskAgain(card, 1, asks);
+    TFIXModem *c = side.Attach(link, card, bus, 5);
+    QVERIFY(c);
+    if (link != LinkNetwork)
+        side.Send.SetBaseInterval(30);
+    TProgram *page = side.Make.AddPage(c->Name, QStringLiteral("100000001"));
+    TRegion *region = side.Make.AddRegion(page, QStringLiteral("200000001"), 0, 0, 128, 64);
+    side.Make.AddKind(region, QStringLiteral("300000001"), fkPictureGroup)
+        ->SetFileNames({side.Picture(128, 64), side.Picture(64, 64)});
+    side.Make.AddTime(region, QStringLiteral("300000002"));
+    const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
+
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.actSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 60000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    CheckReceived(card.LastCompletePlaybill(), expected);
+    QCOMPARE(card.LastCompletePlaybill().Materials.at(0).DataPacketCount, 3);
+
+    const QList<Entry> &log = card.TransferLog();
+    int requests = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log.at(i).Bytes.isEmpty())
+            continue;
+        ++requests;
+        const int m = log.at(i).AskedMaterial;
+        const int n = log.at(i).AskedNumber;
+        const QList<Entry> before = log.mid(0, i);
+        if (link == LinkRs485) {
+            // The envelope after a request is its answer.
+            QVERIFY(i + 1 < log.size());
+            const Entry &answer = log.at(i + 1);
+            if (exists) {
+                const QList<QByteArray> original = FirstSlicesOf(before, m, 1);
+                QVERIFY(original.size() >= n);
+                QCOMPARE(answer.SliceNumber, n);
+                QCOMPARE(answer.Bytes, original.at(n - 1));
+            } else {
+                // The send goes on with the next item: the time, one slice.
+                QCOMPARE(answer.SliceCount, 1);
+                QCOMPARE(FrameId(answer.Bytes), qMakePair(2, 1));
+            }
+            continue;
+        }
+        // On a line the answer is the next frame of the material asked for.
+        QByteArray original;
+        for (const Entry &e : before)
+            if (FrameId(e.Bytes) == qMakePair(m, n)) {
+                original = e.Bytes;
+                break;
+            }
+        QByteArray answer;
+        for (qsizetype k = i + 1; k < log.size() && answer.isEmpty(); ++k)
+            if (FrameId(log.at(k).Bytes).first == 1)
+                answer = log.at(k).Bytes;
+        if (exists) {
+            QVERIFY(!original.isEmpty());
+            QCOMPARE(answer, original);
+        } else {
+            QVERIFY2(answer.isEmpty(), "a packet of the pictures came in answer to a request for nothing");
+        }
+    }
+    QCOMPARE(requests, int(asks.size()));
+    if (link == LinkNetwork)
+        card.DisconnectFromServer();
+    else
+        side.Links.CloseSerial();
 }
 
 void TestSendE2E::busWithTwoCards()
@@ -454,30 +666,9 @@ void TestSendE2E::remoteTextProgram()
     Side side;
     VirtualCard card(Profile());
     SerialBus bus(true);
-    TFIXModem *c = nullptr;
-    if (link == QLatin1String("tcp")) {
-        c = side.ConnectOverTcp(card);
-    } else if (link == QLatin1String("serial")) {
-        side.LinkHost.Mode = LinkSerial;
-        const QString path = card.OpenPty(false);
-        QVERIFY(!path.isEmpty());
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs232, path, 115200);
-        c = side.Make.AddCard(QStringLiteral("Line"), 0, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    } else {
-        side.LinkHost.Mode = LinkRs485;
-        side.Host.Rs485 = true;
-        side.Host.Delay = 20;
-        QVERIFY(bus.Open());
-        bus.SetWriteGap(10);
-        card.AttachToBus(&bus);
-        side.Links.OpenSerial(CardLinks::SerialMode::Rs485, bus.DevicePath(), 115200);
-        c = side.Make.AddCard(QStringLiteral("Bus"), 1, 128, 64, 60, card.Profile().InnerCodeText(), 58);
-    }
+    const int kind = link == QLatin1String("tcp") ? LinkNetwork : link == QLatin1String("serial") ? LinkSerial : LinkRs485;
+    TFIXModem *c = side.Attach(kind, card, bus);
     QVERIFY(c);
-    if (link != QLatin1String("tcp")) {
-        QVERIFY(side.Links.SerialOpen());
-        side.AddNode(c->Name);
-    }
     side.Send.SetBaseInterval(30);
     if (drop)
         card.Faults().DropMaterialNo = 2;
@@ -513,6 +704,79 @@ void TestSendE2E::remoteTextProgram()
         QVERIFY(got->ResendRequests >= 1);
     QVERIFY(c->ContentQueue.isEmpty());
     if (link == QLatin1String("tcp"))
+        card.DisconnectFromServer();
+    else
+        side.Links.CloseSerial();
+}
+
+void TestSendE2E::remoteItemsResent_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<Asks>("asks");
+    QTest::addColumn<bool>("exists");
+    for (int link : {int(LinkNetwork), int(LinkSerial)}) {
+        const char *name = link == LinkNetwork ? "tcp" : "serial";
+        QTest::addRow("%s items 2 then 3", name) << link << Asks{{2, 1}, {3, 1}} << true;
+        QTest::addRow("%s packet that does not exist", name) << link << Asks{{2, 9}} << false;
+    }
+}
+
+// Once the last remote text item is there the card asks for items 2 and 3
+// again: each answer is the item's frame as it first came. A request for a
+// packet no item has changes nothing and the program is confirmed.
+void TestSendE2E::remoteItemsResent()
+{
+    QFETCH(int, link);
+    QFETCH(Asks, asks);
+    QFETCH(bool, exists);
+    Side side;
+    SerialBus bus(true);
+    VirtualCard card(Profile());
+    AskAgain(card, 3, asks);
+    TFIXModem *c = side.Attach(link, card, bus);
+    QVERIFY(c);
+    side.Send.SetBaseInterval(30);
+    RemoteProgram(side.Project);
+    const RemoteProgramPlan plan =
+        PlanRemoteProgram(side.Project, {QStringLiteral("100000001"), QStringLiteral("100000002")});
+    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
+    side.Send.SendRemoteText(c->Name, plan);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 30000);
+    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    const std::shared_ptr<const ReceivedPlaybill> got = card.LastCompletePlaybill().RemoteText;
+    QVERIFY(got);
+    QVERIFY(got->IsComplete());
+
+    const QList<Entry> &log = card.TransferLog();
+    int requests = 0;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (!log.at(i).Bytes.isEmpty())
+            continue;
+        ++requests;
+        const int m = log.at(i).AskedMaterial;
+        // Remote text items are known by their identifier.
+        auto itemNo = [](const QByteArray &frame) {
+            const ContentFrame c = ContentFrame::Parse(frame);
+            return c.ok() && c.RemoteText ? c.FodderUID.right(1).toInt() : 0;
+        };
+        QByteArray original;
+        for (qsizetype k = 0; k < i && original.isEmpty(); ++k)
+            if (itemNo(log.at(k).Bytes) == m)
+                original = log.at(k).Bytes;
+        QVERIFY(!original.isEmpty());
+        QList<int> after;
+        for (qsizetype k = i + 1; k < log.size(); ++k)
+            after.append(itemNo(log.at(k).Bytes));
+        if (exists) {
+            // The first frame after the request is the item asked for.
+            QVERIFY(i + 1 < log.size());
+            QCOMPARE(log.at(i + 1).Bytes, original);
+        } else {
+            QVERIFY2(!after.contains(m) && !after.contains(1), "an item came in answer to a request for nothing");
+        }
+    }
+    QCOMPARE(requests, int(asks.size()));
+    if (link == LinkNetwork)
         card.DisconnectFromServer();
     else
         side.Links.CloseSerial();

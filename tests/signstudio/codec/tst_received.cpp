@@ -407,6 +407,8 @@ void TestReceived::randomBytesNeverCrash()
 {
     QRandomGenerator rng(20261211);
     const QByteArray identity = Identity();
+    const ReplyInfo clean = ClassifyReply(identity, false);
+    QVERIFY(clean.Kind != ReplyKind::Unrecognised);
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes;
         if (round % 2) {
@@ -438,8 +440,21 @@ void TestReceived::randomBytesNeverCrash()
             if (params.Ok())
                 QCOMPARE(params.Value.Raw.size(), 17);
         }
-        ClassifyReply(bytes, false);
-        ClassifyReply(bytes, true);
+        // Garbage is never taken for a reply with a code.
+        for (bool enveloped : {false, true}) {
+            const ReplyInfo r = ClassifyReply(bytes, enveloped);
+            QVERIFY(r.Code >= -1 && r.Code <= 0xFF);
+            if (r.Kind == ReplyKind::Unrecognised)
+                QCOMPARE(r.Code, -1);
+        }
+        // A valid reply read after garbage is classified as it is alone.
+        if (!bytes.contains(CardFrame::Header)) {
+            const QList<QByteArray> after = SplitTcpRead(QByteArray(bytes + identity));
+            QCOMPARE(after.size(), 1);
+            const ReplyInfo r = ClassifyReply(after.first(), false);
+            QCOMPARE(r.Kind, clean.Kind);
+            QCOMPARE(r.Code, clean.Code);
+        }
         const SerialPieces serial = SplitSerialRead(bytes);
         for (const QByteArray &piece : serial.Pieces)
             QVERIFY(piece.size() <= bytes.size());

@@ -145,9 +145,18 @@ void TestSerialDispatch::secondEnvelopeFollowsLater()
     rig.Links.CurrentCardName = QStringLiteral("B");
     QSignalSpy bus(&rig.Dispatch, &SerialReplyDispatch::BusReply);
     const QByteArray one = CardWire::Envelope(CardWire::Frame(0x81, "1"));
+    QList<int> waits;
+    std::function<void()> later;
+    rig.Links.Defer = [&](int ms, std::function<void()> then) {
+        waits.append(ms);
+        later = std::move(then);
+    };
     rig.SerialPort->Inject(one + CardWire::Envelope(CardWire::Frame(0x81, "1"), 0x55) + one);
     QCOMPARE(bus.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(bus.count(), 2, 1000);
-    QTest::qWait(100);
-    QCOMPARE(bus.count(), 2); // a third envelope in the same burst is ignored
+    QCOMPARE(waits, QList<int>{SerialReplyDispatch::SecondEnvelopeDelayMs});
+    QCOMPARE(SerialReplyDispatch::SecondEnvelopeDelayMs, 30);
+    later();
+    QCOMPARE(bus.count(), 2);
+    QCOMPARE(quint8(bus.at(1).at(1).toByteArray().at(5)), quint8(0x55));
+    QCOMPARE(waits.size(), 1); // a third envelope in the same burst is ignored
 }

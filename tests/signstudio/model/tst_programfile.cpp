@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -566,6 +565,40 @@ void TestProgramFile::regionFit_data()
     QTest::newRow("sum beyond int range") << true << QByteArray("2000000000,0,2000000000,1") << false;
 }
 
+void TestProgramFile::writerClipsAtTheEdge_data()
+{
+    QTest::addColumn<QList<int>>("region"); // left, top, width, height
+    QTest::addColumn<QByteArray>("written");
+    // A 128 x 64 screen.
+    QTest::newRow("left at the right edge") << QList<int>{128, 0, 8, 8} << QByteArray("0,0,8,8");
+    QTest::newRow("left one inside") << QList<int>{127, 0, 1, 8} << QByteArray("127,0,1,8");
+    QTest::newRow("reaching the right edge") << QList<int>{120, 0, 8, 8} << QByteArray("120,0,8,8");
+    QTest::newRow("one past the right edge") << QList<int>{120, 0, 9, 8} << QByteArray("120,0,8,8");
+    QTest::newRow("top at the bottom edge") << QList<int>{0, 64, 8, 8} << QByteArray("0,0,8,8");
+    QTest::newRow("one past the bottom") << QList<int>{0, 60, 8, 5} << QByteArray("0,60,8,4");
+    QTest::newRow("far beyond") << QList<int>{200, 70, 300, 90} << QByteArray("0,0,128,64");
+}
+
+// The writer's clip at the screen edges; the region itself keeps its size.
+void TestProgramFile::writerClipsAtTheEdge()
+{
+    QFETCH(QList<int>, region);
+    QFETCH(QByteArray, written);
+    TProject p;
+    setupProject(p);
+    addCard(p, QStringLiteral("C"), 128, 64);
+    TProgram *page = addPage(p, QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("100000001"));
+    TRegion *r = addRegion(p, page, QStringLiteral("R"), QStringLiteral("100000002"), region.at(0), region.at(1),
+                           region.at(2), region.at(3));
+    const QByteArray file = ProgramFile::Write(p, QStringLiteral("C"));
+    const qsizetype at = file.indexOf("[RegionList]\r\n");
+    QVERIFY(at >= 0);
+    const qsizetype start = at + 14;
+    const QByteArray line = file.mid(start, file.indexOf("\r\n", start) - start);
+    QVERIFY2(line.endsWith(QByteArray("," + written)), line.constData());
+    QCOMPARE(QList<int>({r->Left, r->Top, r->Width, r->Height}), region);
+}
+
 void TestProgramFile::regionFit()
 {
     QFETCH(bool, withPage);
@@ -817,13 +850,10 @@ void TestProgramFile::largePlaybillLoads()
     TProject p;
     setupProject(p);
     addCard(p, QStringLiteral("C"), 128, 64);
-    QElapsedTimer timer;
-    timer.start();
+    // How fast is bench_canvas_load's business; here only what is loaded.
     const ProgramFile::TLoadResult r = ProgramFile::Read(p, QStringLiteral("C"), file);
-    const qint64 ms = timer.elapsed();
     QCOMPARE(r.status, ProgramFile::TLoadResult::Loaded);
     QCOMPARE(r.fodders, 5000);
-    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
     const TRegion *last = p.FindRegion(QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("R49"));
     QVERIFY(last);
     QCOMPARE(p.Fodders[4900]->FodderName, QStringLiteral("M99")); // the queue first in region R49

@@ -94,6 +94,8 @@ private slots:
     void pageFieldCounts();
     void regionFit_data();
     void regionFit();
+    void writerClipsAtTheEdge_data();
+    void writerClipsAtTheEdge();
     void failureEmptiesCard();
     void nonNumericMaterialFields();
     void smallTypeCodeNotWritten();

@@ -5,6 +5,7 @@
 #include "tests/signstudio/render/tst_suites.h"
 
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -236,8 +237,9 @@ void TestContentFrames::parameterFrames()
         QCOMPARE(rec.PacketCount, 1);
         QCOMPARE(rec.PacketIndex, 1);
         QCOMPARE(rec.Sent, quint8(0));
-        // The header is U + 51 bytes long with the common frame bytes.
-        QCOMPARE(header(char(typeCode), '1', '3', 1).size() + 17, 9 + 51);
+        // The header is U + 51 bytes long with the common frame bytes: the
+        // block's length comes right after it in the frame.
+        QCOMPARE(qFromLittleEndian<quint32>(rec.Data.constData() + 9 + 51), quint32(params.size() + 10));
     }
 }
 
@@ -275,8 +277,13 @@ void TestContentFrames::innerTextFrames()
     QCOMPARE(queue.at(1).Data.toHex(' '), frame(second).toHex(' '));
     QCOMPARE(queue.at(1).PacketNo, 2);
     QCOMPARE(queue.at(1).TypeCode, int('7'));
-    // Header with the 17 common bytes: U + 49.
-    QCOMPARE(header('7', '1', '1', 0).size() + 17, 9 + 49);
+    // Header with the 17 common bytes: U + 49; then the text prefix and the
+    // block's length.
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray &data = queue.at(k).Data;
+        QCOMPARE(data.mid(9 + 49, prefix.size()), prefix);
+        QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 9 + 49 + prefix.size()), quint32(k == 0 ? 1024 + 10 : 3 + 10));
+    }
 }
 
 void TestContentFrames::picturePackets_data()

@@ -78,6 +78,17 @@ class TestSend : public QObject
         PlaybillBuilder Make{Project};
 
         Rig() { Waits.Install(Send); }
+        // Starts the send and stops with its conversion under way.
+        bool SendUntilConverting()
+        {
+            Waits.RunAtOnce = false;
+            Send.actSend();
+            for (int i = 0; i < 3; ++i) {
+                if (!Waits.RunNext())
+                    return false;
+            }
+            return Send.Converting();
+        }
         // One card "C1" on the link with one page and n time materials.
         TFIXModem *OneCard(int linkKind, int materials = 1)
         {
@@ -115,6 +126,7 @@ private slots:
     void innerCodeAndSerialIntervals_data();
     void innerCodeAndSerialIntervals();
     void resendRequestRewindsQueue();
+    void materialDeletedWhileConverting();
     void exceptionAbandonsSend();
     void watchdogRewritesOnce();
     void silentCardAfterProgramFrame();
@@ -915,12 +927,8 @@ void TestSend::cardMovedOrRemovedWhileConverting()
         rig.Make.AddTime(r, QStringLiteral("300000021"));
         rig.Host.Nodes.append({QStringLiteral("C2"), 2});
         rig.Host.Selected = 1;
-        rig.Waits.RunAtOnce = false;
         QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
-        rig.Send.actSend();
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(rig.Waits.RunNext());
-        QVERIFY(rig.Send.Converting());
+        QVERIFY(rig.SendUntilConverting());
         if (remove)
             rig.Project.RemoveCard(QStringLiteral("C2"));
         else
@@ -944,6 +952,25 @@ void TestSend::cardMovedOrRemovedWhileConverting()
             QVERIFY(!f->IsLastMaterial);
         }
     }
+}
+
+// A material deleted while the send converts its region's materials: the
+// send stops, writes nothing and leaves no queue behind.
+void TestSend::materialDeletedWhileConverting()
+{
+    Rig rig;
+    TFIXModem *card = rig.OneCard(2, 3);
+    QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+    QVERIFY(rig.SendUntilConverting());
+    rig.Project.RemoveFodder(rig.Project.Fodders.back().get());
+    rig.Waits.Flush();
+    QVERIFY(!rig.Send.Converting());
+    QVERIFY(rig.Link.Writes.isEmpty());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Refused);
+    QVERIFY(card->ContentQueue.isEmpty());
+    QVERIFY(!rig.Send.tAutoSend.isActive());
+    QVERIFY(!rig.Send.tSendStutas.isActive());
 }
 
 void TestSend::malformedInnerCodeRefusedOnBus()
