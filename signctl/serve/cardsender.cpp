@@ -29,7 +29,8 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
     m_host->OnProgress = [this](int position, int maximum) {
         if (m_job.isEmpty())
             return;
-        m_items = qMax(0, position);
+        // The bar goes back to 0 when the send ends: items sent only grow.
+        m_items = qMax(m_items, position);
         m_total = qMax(0, maximum);
         emit Progress(m_job, m_items, m_total);
     };

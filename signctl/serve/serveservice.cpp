@@ -288,6 +288,8 @@ void ServeService::EndJob(ServeJob &job, const QString &outcome, const QString &
 {
     job.Now = outcome == QLatin1String("sent") ? ServeJob::State::Done : ServeJob::State::Failed;
     job.Outcome = outcome;
+    if (job.Now == ServeJob::State::Done)
+        job.Items = job.Total;
     if (job.Message.isEmpty() || message.isEmpty())
         job.Message = job.Message + message;
     else
