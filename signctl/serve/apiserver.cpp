@@ -58,6 +58,10 @@ ApiServer::ApiServer(ServeService &service, const BearerAuth &auth, qint64 maxBo
 
 bool ApiServer::Listen(const QHostAddress &address, quint16 port, QString *error)
 {
+    // Bursts of clients (a script starting a hundred sends) must not have
+    // their connections dropped and retried a second later.
+    m_tcp->setListenBacklogSize(ListenBacklog);
+    m_tcp->setMaxPendingConnections(ListenBacklog);
     if (!m_tcp->listen(address, port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(m_tcp->errorString());
         return false;
@@ -82,6 +86,9 @@ void ApiServer::Reply(QTcpSocket *socket, int status, const QByteArray &contentT
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + HttpStatus::Reason(status) +
                   "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                   "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + body);
+    // Out now: a burst of requests handled in one pass of the event loop
+    // would otherwise all wait for the last one.
+    socket->flush();
     socket->disconnectFromHost();
 }
 

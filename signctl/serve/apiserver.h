@@ -17,6 +17,8 @@ class ApiServer : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
+    static constexpr int ListenBacklog = 1024;
+
     ApiServer(ServeService &service, const BearerAuth &auth, qint64 maxBodyBytes, int requestMs,
               QObject *parent = nullptr);
 

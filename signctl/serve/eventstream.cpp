@@ -58,6 +58,7 @@ void EventStream::Write(const QByteArray &bytes)
             continue;
         }
         client->write(bytes);
+        client->flush();
         ++it;
     }
 }
