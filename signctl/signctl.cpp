@@ -4,6 +4,7 @@
 #include "signctl/countingsendlink.h"
 #include "signctl/ctlexit.h"
 #include "signctl/linereplies.h"
+#include "signctl/paramsreport.h"
 #include "signctl/progressreport.h"
 #include "signctl/textplaybill.h"
 #include "signstudio/comm/cardlinks.h"
@@ -675,16 +676,7 @@ int SignCtl::RunCommand()
         if (!WaitUntil([this] { return !m_params.isEmpty(); }, ParamsWaitMs))
             return Fail(ExitNoCard, QStringLiteral("card %1 did not answer the parameter read within %2 s")
                                         .arg(card->Name).arg(ParamsWaitMs / 1000));
-        const ParamBlock block = ParamBlock::Decode(m_params).ValueOr(ParamBlock());
-        QJsonObject params;
-        params.insert(QStringLiteral("width"), block.Width);
-        params.insert(QStringLiteral("height"), block.Height);
-        params.insert(QStringLiteral("colour"), block.Colour + 1);
-        params.insert(QStringLiteral("scan_mode"), block.ScanMode);
-        params.insert(QStringLiteral("baud_rate"), QList<int>{9600, 19200, 38400, 57600, 115200}.value(block.BaudRate));
-        params.insert(QStringLiteral("day_brightness"), block.DayBrightness);
-        params.insert(QStringLiteral("night_brightness"), block.NightBrightness);
-        params.insert(QStringLiteral("raw"), QString::fromLatin1(m_params.toHex(' ')));
+        const QJsonObject params = ParamsReport::ToJson(m_params);
         m_result.insert(QStringLiteral("params"), params);
         QString text;
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)

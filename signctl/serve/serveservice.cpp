@@ -1,5 +1,6 @@
 #include "signctl/serve/serveservice.h"
 
+#include "signctl/paramsreport.h"
 #include "signctl/programdirectory.h"
 #include "signctl/serve/cardsender.h"
 #include "signstudio/comm/cardlinks.h"
@@ -402,19 +403,9 @@ void ServeService::OnParams(const QString &cardName, const QByteArray &raw)
         return;
     std::list<ParamsWait> waits = std::move(it->second);
     m_params.erase(it);
-    const ParamBlock block = ParamBlock::Decode(raw).ValueOr(ParamBlock());
     Answer a;
-    QJsonObject params;
-    params.insert(QStringLiteral("width"), block.Width);
-    params.insert(QStringLiteral("height"), block.Height);
-    params.insert(QStringLiteral("colour"), block.Colour + 1);
-    params.insert(QStringLiteral("scan_mode"), block.ScanMode);
-    params.insert(QStringLiteral("baud_rate"), QList<int>{9600, 19200, 38400, 57600, 115200}.value(block.BaudRate));
-    params.insert(QStringLiteral("day_brightness"), block.DayBrightness);
-    params.insert(QStringLiteral("night_brightness"), block.NightBrightness);
-    params.insert(QStringLiteral("raw"), QString::fromLatin1(raw.toHex(' ')));
     a.Body.insert(QStringLiteral("card"), cardName);
-    a.Body.insert(QStringLiteral("params"), params);
+    a.Body.insert(QStringLiteral("params"), ParamsReport::ToJson(raw));
     for (ParamsWait &wait : waits)
         wait.Done(a);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -160,6 +161,7 @@ bool ServeSettings::Parse(const QStringList &arguments, ServeSettings *out, QStr
     }
     if (s.SpoolDir.isEmpty())
         s.SpoolDir = DefaultSpoolDir();
+    s.SpoolDir = QFileInfo(s.SpoolDir).absoluteFilePath();
     *out = s;
     return true;
 }

@@ -52,10 +52,10 @@ export XDG_RUNTIME_DIR=$WORK/run SIGN_LOCK_DIR=$WORK/run QT_QPA_PLATFORM=offscre
 unset SIGN_PROGRAM_DIR
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 VERSION=$(dpkg-deb -f "$DEB" Version)
-run() { # run PROGRAM ARG: output of a printing option; must exit 0 within 20 s
+run() { # run PROGRAM ARG...: output of a printing option; must exit 0 within 20 s
     local out rc=0
-    out=$(timeout 20 "$U/bin/$1" "$2" 2>&1) || rc=$?
-    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "$1 $2 exited with $rc"; }
+    out=$(timeout 20 "$U/bin/$1" "${@:2}" 2>&1) || rc=$?
+    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "$* exited with $rc"; }
     printf '%s\n' "$out"
 }
 for p in "${WINDOWED[@]}"; do
