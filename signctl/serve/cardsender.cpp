@@ -30,8 +30,12 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
         if (m_job.isEmpty())
             return;
         // The bar goes back to 0 when the send ends: items sent only grow.
-        m_items = qMax(m_items, position);
-        m_total = qMax(0, maximum);
+        const int items = qMax(m_items, position);
+        const int total = qMax(0, maximum);
+        if (items == m_items && total == m_total)
+            return;
+        m_items = items;
+        m_total = total;
         emit Progress(m_job, m_items, m_total);
     };
     connect(m_send.get(), &SendProcedure::SendEnded, this,
