@@ -238,6 +238,7 @@ private slots:
     void badUploads_data();
     void badUploads();
     void oversizedBody();
+    void slowBody();
     void commands();
     void busyCard();
     void concurrentCards();
@@ -284,7 +285,8 @@ void TestServeE2E::initTestCase()
     m_http = quint16(FreePort());
     QVERIFY(StartService(m_service, m_cardPort, m_http,
                          {QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(m_http), QStringLiteral("--spool"),
-                          m_spool, QStringLiteral("--max-body-mb"), QStringLiteral("1")}));
+                          m_spool, QStringLiteral("--max-body-mb"), QStringLiteral("1"), QStringLiteral("--body-seconds"),
+                          QStringLiteral("2")}));
 }
 
 void TestServeE2E::cleanupTestCase()
@@ -519,6 +521,26 @@ void TestServeE2E::oversizedBody()
     QVERIFY(SpoolFiles().isEmpty());
     // The service goes on serving.
     QCOMPARE(Request(m_http, "GET", QStringLiteral("/v1/cards")).Status, 200);
+}
+
+void TestServeE2E::slowBody()
+{
+    // A client that sends part of its body and stalls is cut off after the
+    // time limit, and nothing of it is kept.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, m_http);
+    QVERIFY(s.waitForConnected(3000));
+    s.write("POST /v1/cards/x/send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-tar\r\n"
+            "Content-Length: 1000\r\n\r\nonly a part");
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor([&] {
+        got += s.readAll();
+        return s.state() == QAbstractSocket::UnconnectedState;
+    }, 8000));
+    got += s.readAll();
+    QVERIFY2(got.startsWith("HTTP/1.1 408"), got.constData());
+    QVERIFY(got.contains("request_timeout"));
+    QVERIFY(SpoolFiles().isEmpty());
 }
 
 void TestServeE2E::commands()
