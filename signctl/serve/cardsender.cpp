@@ -3,6 +3,7 @@
 #include "signctl/serve/cardsendhost.h"
 #include "signstudio/comm/send/sendprocedure.h"
 #include "signstudio/comm/send/sendwiring.h"
+#include "signstudio/comm/uploadconversation.h"
 #include "signstudio/lang/langtext.h"
 #include "signstudio/model/project.h"
 
@@ -22,6 +23,10 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
       m_send(std::make_unique<SendProcedure>(project, *m_host, *m_link)),
       m_router(std::make_unique<SendReplyRouter>(project.Cards, conversation, *m_send))
 {
+    // The pace a card reports when it registers names no card: each send
+    // takes the pace of its own card when it starts instead.
+    QObject::disconnect(&conversation, &UploadConversation::BaseIntervalReported, m_send.get(),
+                        &SendProcedure::SetBaseInterval);
     m_send->Text = [this](const QString &key) {
         m_lastKey = key;
         return Msg(key);
@@ -57,8 +62,9 @@ SendProcedure &CardSender::Procedure()
     return *m_send;
 }
 
-void CardSender::Start(const QString &jobId)
+void CardSender::Start(const QString &jobId, int baseIntervalMs)
 {
+    m_send->SetBaseInterval(baseIntervalMs);
     m_job = jobId;
     m_lastKey.clear();
     m_items = 0;

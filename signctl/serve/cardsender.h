@@ -30,8 +30,9 @@ public:
 
     bool Busy() const { return !m_job.isEmpty(); }
     QString JobId() const { return m_job; }
-    // Sends the card's playbill as it is in the project now.
-    void Start(const QString &jobId);
+    // Sends the card's playbill as it is in the project now, at the card's
+    // own pace (base interval in ms, as it reported when it registered).
+    void Start(const QString &jobId, int baseIntervalMs);
 
     // Grace after the watchdog: ends the job unless the transfer moved on.
     void OnGraceTimeout();

@@ -62,7 +62,14 @@ ServeService::ServeService(const ServeSettings &settings, QObject *parent)
     m_links->Defer = [](int, std::function<void()> then) { then(); };
     m_conversation = std::make_unique<UploadConversation>(m_project.Cards, m_host, *m_links);
     connect(m_conversation.get(), &UploadConversation::ParamsRead, this, &ServeService::OnParams);
-    connect(m_conversation.get(), &UploadConversation::CardRegistered, this, [this] { OnCardsChanged(); });
+    // A card reports its pace just before it is registered.
+    connect(m_conversation.get(), &UploadConversation::BaseIntervalReported, this,
+            [this](int ms) { m_reportedPace = ms; });
+    connect(m_conversation.get(), &UploadConversation::CardRegistered, this, [this](TFIXModem *card) {
+        if (card)
+            m_pace.insert(card->Name, m_reportedPace);
+        OnCardsChanged();
+    });
     // A closed connection takes its card offline once the link has let it go.
     connect(&m_links->Server(), &CardServer::Disconnected, this,
             [this] { QTimer::singleShot(0, this, [this] { OnCardsChanged(); }); });
@@ -234,7 +241,7 @@ void ServeService::StartNext(const QString &cardName)
         }
         job->Now = ServeJob::State::Running;
         emit Event(QStringLiteral("job"), job->ToJson());
-        sender.Start(job->Id);
+        sender.Start(job->Id, m_pace.value(cardName, DefaultPaceMs));
     }
 }
 

@@ -28,6 +28,7 @@ class ServeService : public QObject
     Q_OBJECT
 public:
     static constexpr int ParamsWaitMs = 5000;
+    static constexpr int DefaultPaceMs = 30;
 
     // What a request gets: an HTTP status, and a body or an error.
     struct Answer
@@ -101,6 +102,9 @@ private:
     JobTable m_jobs;
     UploadSpool m_spool;
     QHash<QString, bool> m_online;
+    // Each card's base send interval, from its registration.
+    QHash<QString, int> m_pace;
+    int m_reportedPace = DefaultPaceMs;
     struct ParamsWait
     {
         std::function<void(const Answer &)> Done;

@@ -15,7 +15,7 @@ class UploadSpool
 {
 public:
     static constexpr int MaxEntries = 2000;
-    static constexpr qint64 MaxUnpackedBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 MaxUnpackedBytes = 256LL * 1024 * 1024;
 
     struct File
     {

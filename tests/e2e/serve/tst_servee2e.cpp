@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -242,6 +243,7 @@ private slots:
     void commands();
     void busyCard();
     void concurrentCards();
+    void eachCardAtItsPace();
     void disconnectMidSend();
     void openApiMatchesRoutes();
     void tokenOnOpenBind();
@@ -621,6 +623,36 @@ void TestServeE2E::concurrentCards()
     QCOMPARE(WaitJob(jb.Json.value(QStringLiteral("id")).toString()).value(QStringLiteral("outcome")).toString(), QStringLiteral("sent"));
     QVERIFY(a.LastCompletePlaybill().IsComplete());
     QVERIFY(b.LastCompletePlaybill().IsComplete());
+}
+
+void TestServeE2E::eachCardAtItsPace()
+{
+    // A slow card registers first, a fast one after it: the slow card's
+    // send still goes at the slow card's pace (base 8 x 15 ms + 20 ms).
+    CardProfile slowProfile = Profile(13);
+    slowProfile.PaceDigit = 8;
+    CardProfile fastProfile = Profile(14);
+    fastProfile.PaceDigit = 1;
+    VirtualCard slow(slowProfile);
+    Connect(slow);
+    VirtualCard fast(fastProfile);
+    Connect(fast);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> items;
+    connect(&slow, &VirtualCard::FrameReceived, this, [&](int command) {
+        if (command == 0x31)
+            items.append(clock.elapsed());
+    });
+    const Http r = Request(m_http, "POST", QStringLiteral("/v1/cards/%1/send").arg(slowProfile.InnerCodeText()),
+                           Multipart({{"station.prg", StationProgram(QStringLiteral("sign.png"))}, {"sign.png", PicturePng()}}, "b2"),
+                           "multipart/form-data; boundary=b2");
+    QCOMPARE(r.Status, 202);
+    QCOMPARE(WaitJob(r.Json.value(QStringLiteral("id")).toString()).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    QVERIFY(items.size() >= 2);
+    for (qsizetype i = 1; i < items.size(); ++i)
+        QVERIFY2(items.at(i) - items.at(i - 1) >= 8 * 15, qPrintable(QStringLiteral("item %1 after %2 ms").arg(i).arg(items.at(i) - items.at(i - 1))));
 }
 
 void TestServeE2E::disconnectMidSend()
