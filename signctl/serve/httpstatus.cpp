@@ -14,6 +14,7 @@ QByteArray HttpStatus::Reason(int status)
     case 411: return "Length Required";
     case 413: return "Content Too Large";
     case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
     case 422: return "Unprocessable Content";
     case 500: return "Internal Server Error";
     case 504: return "Gateway Timeout";

@@ -36,6 +36,14 @@ ServeJob *JobTable::NextQueued(const QString &card)
     return nullptr;
 }
 
+int JobTable::QueuedCount(const QString &card) const
+{
+    int n = 0;
+    for (const ServeJob &job : m_jobs)
+        n += job.Card == card && job.Now == ServeJob::State::Queued ? 1 : 0;
+    return n;
+}
+
 void JobTable::OnExpireTick()
 {
     const QDateTime now = Now();

@@ -25,6 +25,7 @@ public:
     ServeJob *Find(const QString &id);
     // The oldest queued job of the card; nullptr when none.
     ServeJob *NextQueued(const QString &card);
+    int QueuedCount(const QString &card) const;
     int Count() const { return int(m_jobs.size()); }
     void Remove(const QString &id);
 

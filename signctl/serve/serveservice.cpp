@@ -210,6 +210,12 @@ ServeService::Answer ServeService::Send(const QString &cardId, const QString &jo
         return Answer::Fail(409, QStringLiteral("card_busy"),
                             QStringLiteral("card %1 is sending job %2").arg(card->Name, sender.JobId()));
     }
+    if (m_jobs.QueuedCount(card->Name) >= m_settings.MaxQueue) {
+        m_jobs.Remove(jobId);
+        m_spool.Remove(request.SpoolDir);
+        return Answer::Fail(429, QStringLiteral("queue_full"),
+                            QStringLiteral("%1 sends wait for card %2 already").arg(m_settings.MaxQueue).arg(card->Name));
+    }
     job->Card = card->Name;
     job->HasText = request.HasText;
     job->Text = request.Text;

@@ -58,6 +58,12 @@ bool ApplyOption(const QString &key, const QString &value, ServeSettings *s, QSt
             *error = QStringLiteral("--body-seconds takes 1..3600, got \"%1\"").arg(value);
             return false;
         }
+    } else if (key == QLatin1String("max-queue")) {
+        s->MaxQueue = value.toInt(&ok);
+        if (!ok || s->MaxQueue < 1 || s->MaxQueue > 10000) {
+            *error = QStringLiteral("--max-queue takes 1..10000, got \"%1\"").arg(value);
+            return false;
+        }
     } else {
         *error = QStringLiteral("unknown setting \"%1\"").arg(key);
         return false;
@@ -185,6 +191,7 @@ QString ServeSettings::HelpText()
         "                          (default $XDG_RUNTIME_DIR/signctl-serve)\n"
         "  --max-body-mb N         largest request body (default 64)\n"
         "  --body-seconds N        time a client gets to send its request (default 60)\n"
+        "  --max-queue N           sends that may wait for one card (default 100)\n"
         "  --settings FILE         read these settings from FILE (\"key = value\" lines,\n"
         "                          keys as the options without \"--\")\n"
         "\n"

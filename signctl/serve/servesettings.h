@@ -13,6 +13,7 @@ struct ServeSettings
     static constexpr quint16 DefaultHttpPort = 8950;
     static constexpr qint64 DefaultMaxBodyBytes = 64LL * 1024 * 1024;
     static constexpr int DefaultBodySeconds = 60;
+    static constexpr int DefaultMaxQueue = 100;
 
     QHostAddress HttpAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 HttpPort = DefaultHttpPort;
@@ -23,6 +24,8 @@ struct ServeSettings
     int NetDelayMs = -1;  // -1: NetDelayTime of the program folder, else 100
     qint64 MaxBodyBytes = DefaultMaxBodyBytes;
     int BodySeconds = DefaultBodySeconds;
+    // Sends waiting for one card at the most.
+    int MaxQueue = DefaultMaxQueue;
     bool Help = false;
 
     // Parses the arguments after "serve"; a --settings FILE is read first

@@ -288,7 +288,7 @@ void TestServeE2E::initTestCase()
     QVERIFY(StartService(m_service, m_cardPort, m_http,
                          {QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(m_http), QStringLiteral("--spool"),
                           m_spool, QStringLiteral("--max-body-mb"), QStringLiteral("1"), QStringLiteral("--body-seconds"),
-                          QStringLiteral("2")}));
+                          QStringLiteral("2"), QStringLiteral("--max-queue"), QStringLiteral("1")}));
 }
 
 void TestServeE2E::cleanupTestCase()
@@ -589,6 +589,10 @@ void TestServeE2E::busyCard()
                                  "application/json");
     QCOMPARE(refused.Status, 409);
     QCOMPARE(refused.Json.value(QStringLiteral("error")).toString(), QStringLiteral("card_busy"));
+    // One send may wait (--max-queue 1): the next is refused.
+    const Http full = Request(m_http, "POST", path, R"({"text":"fourth"})", "application/json");
+    QCOMPARE(full.Status, 429);
+    QCOMPARE(full.Json.value(QStringLiteral("error")).toString(), QStringLiteral("queue_full"));
     QCOMPARE(Request(m_http, "GET", QStringLiteral("/v1/cards/") + card.Profile().InnerCodeText())
                  .Json.value(QStringLiteral("current_send")).toString(),
              first.Json.value(QStringLiteral("id")).toString());
