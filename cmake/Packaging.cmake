@@ -15,6 +15,9 @@ install(FILES ${SIGN_DATA_DIR}/signstudio.desktop ${SIGN_DATA_DIR}/cardsetup.des
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${SIGN_DATA_DIR}/org.signstudio.signstudio.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# signctl serve as a systemd user service, and its settings file to copy.
+install(FILES ${SIGN_DATA_DIR}/systemd/signctl-serve.service DESTINATION lib/systemd/user)
+install(FILES ${SIGN_DATA_DIR}/systemd/serve.conf DESTINATION ${SIGN_SHARE_DIR})
 
 # Icons: the drawn SVG, and PNG sizes made from it.
 find_program(SIGN_RSVG_CONVERT rsvg-convert REQUIRED)

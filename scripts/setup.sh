@@ -7,6 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-serialport-dev libqt6serialport6
+    qt6-httpserver-dev qt6-websockets-dev libarchive-dev
     libgl-dev libicu-dev zlib1g-dev libfreexl-dev libfreetype-dev
     fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-dejavu-core
     xvfb xauth iproute2 util-linux iputils-ping

@@ -1,4 +1,5 @@
 #include "common/base/terminationsignals.h"
+#include "signctl/serve/serveapp.h"
 #include "signctl/signctl.h"
 
 #include <QGuiApplication>
@@ -32,7 +33,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("signctl"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("serve"))
+        return ServeApp(out, err).Run(arguments.mid(1));
     SignCtl ctl(out, err, isatty(STDERR_FILENO) != 0);
     TerminationSignals onTerminate([&ctl] { ctl.Abort(); });
-    return ctl.Run(app.arguments().mid(1));
+    return ctl.Run(arguments);
 }

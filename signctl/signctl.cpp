@@ -4,6 +4,7 @@
 #include "signctl/countingsendlink.h"
 #include "signctl/ctlexit.h"
 #include "signctl/linereplies.h"
+#include "signctl/paramsreport.h"
 #include "signctl/progressreport.h"
 #include "signctl/textplaybill.h"
 #include "signstudio/comm/cardlinks.h"
@@ -86,6 +87,8 @@ QString SignCtl::HelpText()
         "  signctl send --program-dir DIR --card NAME --link LINK\n"
         "  signctl play|stop|clock|params --card CARD --link LINK\n"
         "  signctl cards --link tcp:[ADDR:]PORT|serial:DEVICE[:BAUD] [--wait S]\n"
+        "  signctl serve --link tcp:[ADDR:]PORT [--http [ADDR:]PORT] [--token-file FILE]\n"
+        "                [--settings FILE]    (see signctl serve --help)\n"
         "\n"
         "Commands:\n"
         "  send     convert the playbill for the card and send it as signstudio does\n"
@@ -94,6 +97,7 @@ QString SignCtl::HelpText()
         "  clock    set the card's clock to this computer's local time\n"
         "  params   read the screen parameters (size, colour, scan, brightness, ...)\n"
         "  cards    list the cards that connect (tcp) or answer (serial) within --wait\n"
+        "  serve    keep running as a local HTTP API that holds the card links\n"
         "\n"
         "Links (--link):\n"
         "  tcp:[ADDR:]PORT        listen as the card server (all IPv4 addresses unless\n"
@@ -672,16 +676,7 @@ int SignCtl::RunCommand()
         if (!WaitUntil([this] { return !m_params.isEmpty(); }, ParamsWaitMs))
             return Fail(ExitNoCard, QStringLiteral("card %1 did not answer the parameter read within %2 s")
                                         .arg(card->Name).arg(ParamsWaitMs / 1000));
-        const ParamBlock block = ParamBlock::Decode(m_params).ValueOr(ParamBlock());
-        QJsonObject params;
-        params.insert(QStringLiteral("width"), block.Width);
-        params.insert(QStringLiteral("height"), block.Height);
-        params.insert(QStringLiteral("colour"), block.Colour + 1);
-        params.insert(QStringLiteral("scan_mode"), block.ScanMode);
-        params.insert(QStringLiteral("baud_rate"), QList<int>{9600, 19200, 38400, 57600, 115200}.value(block.BaudRate));
-        params.insert(QStringLiteral("day_brightness"), block.DayBrightness);
-        params.insert(QStringLiteral("night_brightness"), block.NightBrightness);
-        params.insert(QStringLiteral("raw"), QString::fromLatin1(m_params.toHex(' ')));
+        const QJsonObject params = ParamsReport::ToJson(m_params);
         m_result.insert(QStringLiteral("params"), params);
         QString text;
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)

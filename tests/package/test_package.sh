@@ -52,10 +52,10 @@ export XDG_RUNTIME_DIR=$WORK/run SIGN_LOCK_DIR=$WORK/run QT_QPA_PLATFORM=offscre
 unset SIGN_PROGRAM_DIR
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 VERSION=$(dpkg-deb -f "$DEB" Version)
-run() { # run PROGRAM ARG: output of a printing option; must exit 0 within 20 s
+run() { # run PROGRAM ARG...: output of a printing option; must exit 0 within 20 s
     local out rc=0
-    out=$(timeout 20 "$U/bin/$1" "$2" 2>&1) || rc=$?
-    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "$1 $2 exited with $rc"; }
+    out=$(timeout 20 "$U/bin/$1" "${@:2}" 2>&1) || rc=$?
+    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "$* exited with $rc"; }
     printf '%s\n' "$out"
 }
 for p in "${WINDOWED[@]}"; do
@@ -64,12 +64,20 @@ for p in "${WINDOWED[@]}"; do
 done
 grep -q "^Usage: .*virtualcard \[options\]" <<<"$(run virtualcard --help)" || fail "virtualcard --help prints no usage"
 grep -q "^Usage:" <<<"$(run signctl --help)" || fail "signctl --help prints no usage"
+grep -q "^Usage:" <<<"$(run signctl serve --help)" || fail "signctl serve --help prints no usage"
+# signctl serve as a systemd user service, with its settings file.
+UNIT=$ROOT/usr/lib/systemd/user/signctl-serve.service
+need "$UNIT"
+grep -q '^ExecStart=/usr/bin/signctl serve --settings %h/.config/signctl/serve.conf$' "$UNIT" || fail "the unit does not start signctl serve with its settings file"
+need "$U/share/signstudio/serve.conf"
+run signctl serve --settings "$U/share/signstudio/serve.conf" --help >/dev/null || fail "the packaged serve.conf is not accepted"
 [ ! -e "$XDG_DATA_HOME/signstudio" ] || fail "--help or --version made the program folder"
 
 # The man pages of the option-rich programs name every option --help lists.
 for p in virtualcard signctl cardsetup; do
     page=$(zcat "$U/share/man/man1/$p.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
     help=$(run "$p" --help)
+    [ "$p" = signctl ] && help+=$(run signctl serve --help)
     for opt in $(grep -oE '(^|[[:space:],])--[a-z][a-z0-9-]*' <<<"$help" | grep -oE -- '--[a-z0-9-]+' | sort -u); do
         grep -qe "$opt" <<<"$page" || fail "man page of $p does not describe $opt, which --help lists"
     done

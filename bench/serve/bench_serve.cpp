@@ -1,0 +1,273 @@
+// Figures of signctl serve under load:
+//   bench_serve [CARDS]   starts the service and CARDS virtual cards (100),
+//                         times one text send alone, then one text send to
+//                         every card started at once through the API; reports
+//                         the total against the single send, the API's
+//                         latency during the run (p50, p99, max) and the
+//                         service's memory.
+// Run inside a private network namespace.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <unistd.h>
+#include <functional>
+
+namespace {
+
+const QString Bin = QStringLiteral(SIGN_BINARY_DIR);
+
+QTextStream &Out()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+quint16 FreePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// One request, answered asynchronously: callback(status, body, milliseconds).
+void Request(quint16 port, const QByteArray &method, const QByteArray &path, const QByteArray &body,
+             std::function<void(int, QByteArray, double)> done)
+{
+    auto *s = new QTcpSocket;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    auto *got = new QByteArray;
+    QObject::connect(s, &QTcpSocket::connected, s, [=] {
+        QByteArray r = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!body.isEmpty())
+            r += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        s->write(r + "\r\n" + body);
+    });
+    QObject::connect(s, &QTcpSocket::readyRead, s, [=] { *got += s->readAll(); });
+    QObject::connect(s, &QTcpSocket::disconnected, s, [=] {
+        *got += s->readAll();
+        const double ms = double(clock->nsecsElapsed()) / 1e6;
+        const qsizetype end = got->indexOf("\r\n\r\n");
+        done(got->mid(9, 3).toInt(), end < 0 ? QByteArray() : got->mid(end + 4), ms);
+        delete clock;
+        delete got;
+        s->deleteLater();
+    });
+    s->connectToHost(QHostAddress::LocalHost, port);
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+double Percentile(QList<double> v, double p)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(qMin(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5)));
+}
+
+QString ProcStatus(qint64 pid, const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key + ':')))
+            return QString::fromLatin1(line.mid(key.size() + 1).trimmed());
+    return QString();
+}
+
+// CPU time (user + system) of a process so far, in ms.
+double CpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The service's event stream: the time each job ended.
+class Ends : public QObject
+{
+public:
+    explicit Ends(quint16 port)
+    {
+        connect(&m_s, &QTcpSocket::readyRead, this, [this] {
+            m_buffer += m_s.readAll();
+            qsizetype at;
+            while ((at = m_buffer.indexOf("\n\n")) >= 0) {
+                const QByteArray block = m_buffer.left(at);
+                m_buffer.remove(0, at + 2);
+                const qsizetype data = block.indexOf("data: ");
+                if (!block.contains("event: job") || data < 0)
+                    continue;
+                const QJsonObject job = QJsonDocument::fromJson(block.mid(data + 6)).object();
+                const QString state = job.value(QStringLiteral("state")).toString();
+                if (state == QLatin1String("done") || state == QLatin1String("failed")) {
+                    Ended.insert(job.value(QStringLiteral("id")).toString(), Clock.nsecsElapsed() / 1e6);
+                    Outcomes.insert(job.value(QStringLiteral("id")).toString(), job.value(QStringLiteral("outcome")).toString());
+                }
+            }
+        });
+        m_s.connectToHost(QHostAddress::LocalHost, port);
+        m_s.waitForConnected(3000);
+        m_s.write("GET /v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        Clock.start();
+    }
+    QElapsedTimer Clock;
+    QHash<QString, double> Ended;
+    QHash<QString, QString> Outcomes;
+
+private:
+    QTcpSocket m_s;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
+    const quint16 cardPort = FreePort();
+    const quint16 http = FreePort();
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(Bin + QStringLiteral("/signctl/signctl"),
+                  {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort),
+                   QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(http)});
+    service.waitForStarted();
+    QProcess cards;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    cards.setProcessEnvironment(env);
+    cards.setStandardOutputFile(QProcess::nullDevice());
+    cards.setStandardErrorFile(QProcess::nullDevice());
+    cards.start(Bin + QStringLiteral("/virtualcard/virtualcard"),
+                {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(cardPort),
+                 QStringLiteral("--count"), QString::number(count), QStringLiteral("--udp-address"), QStringLiteral("127.0.0.2"),
+                 QStringLiteral("--udp-port"), QString::number(FreePort())});
+    QStringList codes;
+    const bool up = WaitFor([&] {
+        bool answered = false;
+        Request(http, "GET", "/v1/cards", {}, [&](int, QByteArray body, double) {
+            codes.clear();
+            for (const QJsonValue &c : QJsonDocument::fromJson(body).object().value(QStringLiteral("cards")).toArray())
+                if (c.toObject().value(QStringLiteral("online")).toBool())
+                    codes.append(c.toObject().value(QStringLiteral("card")).toString());
+            answered = true;
+        });
+        WaitFor([&] { return answered; }, 2000);
+        return codes.size() >= count;
+    }, 60000);
+    if (!up) {
+        Out() << "only " << codes.size() << " of " << count << " cards came online" << Qt::endl;
+        return 1;
+    }
+    Ends ends(http);
+    WaitFor([] { return false; }, 300);
+    const auto send = [&](const QString &code, QHash<QString, double> *started) {
+        Request(http, "POST", "/v1/cards/" + code.toUtf8() + "/send", R"({"text":"Platform 2: 12:04 to Leeds"})",
+                [&, started](int status, QByteArray body, double) {
+                    if (status != 202)
+                        Out() << "send refused: " << status << ' ' << body << Qt::endl;
+                    (*started)[QJsonDocument::fromJson(body).object().value(QStringLiteral("id")).toString()] = 0;
+                });
+    };
+
+    // One send alone (three times; the middle figure counts).
+    QList<double> singles;
+    for (int run = 0; run < 3; ++run) {
+        QHash<QString, double> ids;
+        const double t0 = ends.Clock.nsecsElapsed() / 1e6;
+        send(codes.at(run), &ids);
+        WaitFor([&] { return !ids.isEmpty() && ends.Ended.contains(ids.keys().first()); }, 30000);
+        singles.append(ends.Ended.value(ids.keys().first()) - t0);
+    }
+    const double single = Percentile(singles, 0.5);
+
+    // Every card at once, while a prober keeps asking for a card and the job list.
+    QList<double> latencies;
+    QTimer probe;
+    probe.setInterval(10);
+    int k = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        Request(http, "GET", "/v1/cards/" + codes.at(k++ % codes.size()).toUtf8(), {},
+                [&](int status, QByteArray, double ms) {
+                    if (status == 200)
+                        latencies.append(ms);
+                });
+    });
+    QHash<QString, double> ids;
+    QList<double> postMs;
+    const double t0 = ends.Clock.nsecsElapsed() / 1e6;
+    const double serviceCpu0 = CpuMs(service.processId());
+    const double cardsCpu0 = CpuMs(cards.processId());
+    probe.start();
+    for (const QString &code : codes) {
+        Request(http, "POST", "/v1/cards/" + code.toUtf8() + "/send", R"({"text":"Platform 2: 12:04 to Leeds"})",
+                [&](int status, QByteArray body, double ms) {
+                    postMs.append(ms);
+                    if (status != 202)
+                        Out() << "send refused: " << status << ' ' << body << Qt::endl;
+                    ids.insert(QJsonDocument::fromJson(body).object().value(QStringLiteral("id")).toString(), 0);
+                });
+    }
+    WaitFor([&] {
+        if (ids.size() < codes.size())
+            return false;
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            if (!ends.Ended.contains(it.key()))
+                return false;
+        return true;
+    }, 120000);
+    probe.stop();
+    const double serviceCpu = CpuMs(service.processId()) - serviceCpu0;
+    const double cardsCpu = CpuMs(cards.processId()) - cardsCpu0;
+    double last = 0;
+    int sent = 0;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        last = qMax(last, ends.Ended.value(it.key()));
+        sent += ends.Outcomes.value(it.key()) == QLatin1String("sent") ? 1 : 0;
+    }
+    const double total = last - t0;
+    const QList<double> all = latencies + postMs;
+    Out() << "cards                 " << count << Qt::endl;
+    Out() << "single send           " << QString::number(single, 'f', 1) << " ms (runs: "
+          << QString::number(singles.at(0), 'f', 1) << ", " << QString::number(singles.at(1), 'f', 1) << ", "
+          << QString::number(singles.at(2), 'f', 1) << ")" << Qt::endl;
+    Out() << "all at once           " << QString::number(total, 'f', 1) << " ms, " << sent << " sent, ratio "
+          << QString::number(total / single, 'f', 2) << Qt::endl;
+    Out() << "API latency           " << all.size() << " requests: p50 " << QString::number(Percentile(all, 0.5), 'f', 1)
+          << " ms, p99 " << QString::number(Percentile(all, 0.99), 'f', 1) << " ms, max "
+          << QString::number(Percentile(all, 1.0), 'f', 1) << " ms" << Qt::endl;
+ Out() << "CPU during the run    service " << serviceCpu << " ms, virtual cards " << cardsCpu << " ms" << Qt::endl;
+    Out() << "service memory        VmRSS " << ProcStatus(service.processId(), "VmRSS") << ", peak VmHWM "
+          << ProcStatus(service.processId(), "VmHWM") << Qt::endl;
+    cards.terminate();
+    service.terminate();
+    cards.waitForFinished(5000);
+    service.waitForFinished(5000);
+    return 0;
+}

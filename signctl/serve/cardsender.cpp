@@ -1,0 +1,125 @@
+#include "signctl/serve/cardsender.h"
+
+#include "signctl/serve/cardsendhost.h"
+#include "signstudio/comm/send/sendprocedure.h"
+#include "signstudio/comm/send/sendwiring.h"
+#include "signstudio/comm/uploadconversation.h"
+#include "signstudio/lang/langtext.h"
+#include "signstudio/model/project.h"
+
+namespace {
+
+QString Msg(const QString &key)
+{
+    return LangText(TextKind::Messages, key);
+}
+
+} // namespace
+
+CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &conversation,
+                       const QString &cardName, int netDelayMs, QObject *parent)
+    : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs)),
+      m_link(std::make_unique<CardLinksSendLink>(links)),
+      m_send(std::make_unique<SendProcedure>(project, *m_host, *m_link)),
+      m_router(std::make_unique<SendReplyRouter>(project.Cards, conversation, *m_send))
+{
+    // The pace a card reports when it registers names no card: each send
+    // takes the pace of its own card when it starts instead.
+    QObject::disconnect(&conversation, &UploadConversation::BaseIntervalReported, m_send.get(),
+                        &SendProcedure::SetBaseInterval);
+    m_send->Text = [this](const QString &key) {
+        m_lastKey = key;
+        return Msg(key);
+    };
+    m_host->OnProgress = [this](int position, int maximum) {
+        if (m_job.isEmpty())
+            return;
+        // The bar goes back to 0 when the send ends: items sent only grow.
+        const int items = qMax(m_items, position);
+        const int total = qMax(0, maximum);
+        if (items == m_items && total == m_total)
+            return;
+        m_items = items;
+        m_total = total;
+        emit Progress(m_job, m_items, m_total);
+    };
+    connect(m_send.get(), &SendProcedure::SendEnded, this,
+            [this](const QString &, SendProcedure::Outcome outcome) { OnEnded(int(outcome)); });
+    tGrace.setSingleShot(true);
+    tGrace.setInterval(WatchdogGraceMs);
+    connect(&tGrace, &QTimer::timeout, this, &CardSender::OnGraceTimeout);
+}
+
+CardSender::~CardSender()
+{
+    // The router and the procedure go before the host and the link they use.
+    m_router.reset();
+    m_send.reset();
+}
+
+SendProcedure &CardSender::Procedure()
+{
+    return *m_send;
+}
+
+void CardSender::Start(const QString &jobId, int baseIntervalMs)
+{
+    m_send->SetBaseInterval(baseIntervalMs);
+    m_job = jobId;
+    m_lastKey.clear();
+    m_items = 0;
+    m_total = 0;
+    m_itemsAtWatchdog = -1;
+    m_send->actSend();
+}
+
+void CardSender::OnEnded(int outcomeValue)
+{
+    if (m_job.isEmpty())
+        return;
+    const auto outcome = SendProcedure::Outcome(outcomeValue);
+    if (outcome == SendProcedure::Outcome::Watchdog) {
+        // The procedure wrote the program frame once more: a card that
+        // answers now still gets its playbill.
+        m_itemsAtWatchdog = m_items;
+        tGrace.start();
+        return;
+    }
+    tGrace.stop();
+    QString name = SendProcedure::OutcomeName(outcome);
+    QString message = m_lastKey.isEmpty() ? QString() : Msg(m_lastKey);
+    if (outcome == SendProcedure::Outcome::Refused) {
+        if (m_lastKey == QLatin1String("warn_material_empty_send") ||
+            m_lastKey == QLatin1String("warn_contents_empty_Send"))
+            name = QStringLiteral("conversion_failed");
+        else if (m_lastKey != QLatin1String("warn_innercode_error") &&
+                 m_lastKey != QLatin1String("warn_card_version_low_send"))
+            name = QStringLiteral("not_connected");
+        if (message.isEmpty())
+            message = QStringLiteral("the card is not connected");
+    }
+    Finish(name, message);
+}
+
+void CardSender::OnGraceTimeout()
+{
+    if (m_job.isEmpty() || m_itemsAtWatchdog < 0)
+        return;
+    if (m_items > m_itemsAtWatchdog) {
+        // The transfer moved on after the watchdog: keep waiting.
+        m_itemsAtWatchdog = m_items;
+        tGrace.start();
+        return;
+    }
+    Finish(QStringLiteral("watchdog"),
+           Msg(QStringLiteral("warn_comm_send_exception")) + QStringLiteral(" (no answer to the program data)"));
+}
+
+void CardSender::Finish(const QString &outcome, const QString &message)
+{
+    const QString job = m_job;
+    m_job.clear();
+    m_itemsAtWatchdog = -1;
+    tGrace.stop();
+    emit Finished(job, outcome, message);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class CardLinks;
+class CardSendHost;
+class CardLinksSendLink;
+class SendProcedure;
+class SendReplyRouter;
+class TProject;
+class UploadConversation;
+
+// The send of one card: its own procedure, paced and watched exactly as the
+// window's single send, fed by the shared reply handling (each procedure
+// acts only on replies of its own card). Runs one job at a time.
+class CardSender : public QObject
+{
+    Q_OBJECT
+public:
+    // A card that answers late after the watchdog may still finish.
+    static constexpr int WatchdogGraceMs = 6000;
+
+    CardSender(TProject &project, CardLinks &links, UploadConversation &conversation, const QString &cardName,
+               int netDelayMs, QObject *parent = nullptr);
+    ~CardSender() override;
+
+    bool Busy() const { return !m_job.isEmpty(); }
+    QString JobId() const { return m_job; }
+    // Sends the card's playbill as it is in the project now, at the card's
+    // own pace (base interval in ms, as it reported when it registered).
+    void Start(const QString &jobId, int baseIntervalMs);
+
+    // Grace after the watchdog: ends the job unless the transfer moved on.
+    void OnGraceTimeout();
+    QTimer tGrace;
+
+    SendProcedure &Procedure();
+
+signals:
+    void Progress(const QString &jobId, int items, int total);
+    void Finished(const QString &jobId, const QString &outcome, const QString &message);
+
+private:
+    void OnEnded(int outcome);
+    void Finish(const QString &outcome, const QString &message);
+
+    std::unique_ptr<CardSendHost> m_host;
+    std::unique_ptr<CardLinksSendLink> m_link;
+    std::unique_ptr<SendProcedure> m_send;
+    std::unique_ptr<SendReplyRouter> m_router;
+    QString m_job;
+    QString m_lastKey;
+    int m_items = 0;
+    int m_total = 0;
+    int m_itemsAtWatchdog = -1;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "signctl/serve/servejob.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <list>
+
+// The jobs of the service: queued and running ones until they end, finished
+// ones for an hour. Nothing is kept across a restart.
+class JobTable
+{
+public:
+    static constexpr qint64 KeepFinishedMs = 60 * 60 * 1000;
+    static constexpr int ExpireIntervalMs = 60 * 1000;
+
+    JobTable();
+
+    // A new queued job for the card, with a fresh id.
+    ServeJob &Add(const QString &card);
+    ServeJob *Find(const QString &id);
+    // The oldest queued job of the card; nullptr when none.
+    ServeJob *NextQueued(const QString &card);
+    int QueuedCount(const QString &card) const;
+    int Count() const { return int(m_jobs.size()); }
+    void Remove(const QString &id);
+
+    // Drops jobs finished more than an hour ago; their spool folders go
+    // through OnDrop.
+    void OnExpireTick();
+    QTimer tExpire;
+
+    std::function<QDateTime()> Now;
+    std::function<void(const ServeJob &job)> OnDrop;
+
+private:
+    std::list<ServeJob> m_jobs;
+    quint64 m_next = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// The listening socket of the API. Every connection carries one request
+// (answers close it); a request whose body is larger than the limit, or
+// that has not arrived whole within the time limit, is answered 413 or
+// 408 and the connection closed, before the request is ever handled.
+class LimitedTcpServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 HeaderAllowance = 64 * 1024;
+    static constexpr int CloseGraceMs = 5000;
+
+    LimitedTcpServer(qint64 maxBodyBytes, int requestMs, QObject *parent = nullptr);
+
+    // The request of the connection was handled: its limits are over.
+    static void MarkServed(QTcpSocket *socket);
+    static bool Served(const QTcpSocket *socket);
+
+    // Checks the bytes that arrived on socket (before they are read).
+    void OnReadyRead(QTcpSocket *socket);
+    // The request time is over.
+    void OnRequestTimeout(QTcpSocket *socket);
+
+    // The Content-Length of a request head, -1 when the head is not whole
+    // yet or has none.
+    static qint64 DeclaredLength(const QByteArray &head);
+    // A complete error answer with a JSON body.
+    static QByteArray ErrorResponse(int status, const QString &error, const QString &message);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void Refuse(QTcpSocket *socket, int status, const QString &error, const QString &message);
+
+    qint64 m_maxBody;
+    int m_requestMs;
+};

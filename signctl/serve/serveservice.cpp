@@ -1,0 +1,424 @@
+#include "signctl/serve/serveservice.h"
+
+#include "signctl/paramsreport.h"
+#include "signctl/programdirectory.h"
+#include "signctl/serve/cardsender.h"
+#include "signstudio/comm/cardlinks.h"
+#include "signstudio/comm/tcplink.h"
+#include "signstudio/comm/cardoperations.h"
+#include "signstudio/comm/codec/commandframes.h"
+#include "signstudio/comm/codec/packetid.h"
+#include "signstudio/comm/uploadconversation.h"
+#include "signstudio/lang/langtext.h"
+#include "signstudio/model/fixmodem.h"
+#include "signstudio/model/programfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString Msg(const QString &key)
+{
+    return LangText(TextKind::Messages, key);
+}
+
+QString ColourName(int colourCode)
+{
+    return colourCode == 58 ? QStringLiteral("full") : colourCode == 57 ? QStringLiteral("double")
+                                                                        : QStringLiteral("single");
+}
+
+} // namespace
+
+ServeService::Answer ServeService::Answer::Fail(int status, const QString &error, const QString &message)
+{
+    Answer a;
+    a.Status = status;
+    a.Error = error;
+    a.Message = message;
+    return a;
+}
+
+ServeService::ServeService(const ServeSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_spool(settings.SpoolDir)
+{
+    SetLanguage(true, 2);
+    m_host.Mode = LinkNetwork;
+    m_netDelay = settings.NetDelayMs >= 0 ? settings.NetDelayMs : 100;
+    if (!settings.ProgramDir.isEmpty()) {
+        ProgramDirectory dir;
+        QString ignored;
+        if (dir.Load(settings.ProgramDir, &ignored)) {
+            if (settings.NetDelayMs < 0)
+                m_netDelay = dir.Settings().NetDelayTime;
+            m_host.Poll = dir.Settings().PollTime;
+            m_project.SetProgramFolder(dir.Folder());
+        }
+    }
+    m_host.Delay = m_netDelay;
+    m_project.SetTextSource([](const QString &key) { return Msg(key); });
+    m_links = std::make_unique<CardLinks>(m_project.Cards, m_host);
+    m_links->Defer = [](int, std::function<void()> then) { then(); };
+    m_conversation = std::make_unique<UploadConversation>(m_project.Cards, m_host, *m_links);
+    connect(m_conversation.get(), &UploadConversation::ParamsRead, this, &ServeService::OnParams);
+    // A card reports its pace just before it is registered.
+    connect(m_conversation.get(), &UploadConversation::BaseIntervalReported, this,
+            [this](int ms) { m_reportedPace = ms; });
+    connect(m_conversation.get(), &UploadConversation::CardRegistered, this, [this](TFIXModem *card) {
+        if (card)
+            m_pace.insert(card->Name, m_reportedPace);
+        OnCardsChanged();
+    });
+    // A closed connection takes its card offline once the link has let it go.
+    connect(&m_links->Server(), &CardServer::Disconnected, this,
+            [this] { QTimer::singleShot(0, this, [this] { OnCardsChanged(); }); });
+    m_host.OnCardsChanged = [this] { OnCardsChanged(); };
+    m_jobs.OnDrop = [this](const ServeJob &job) { m_spool.Remove(job.SpoolDir); };
+    QObject::connect(&m_jobs.tExpire, &QTimer::timeout, this, [this] { m_jobs.OnExpireTick(); });
+    m_jobs.tExpire.start();
+}
+
+ServeService::~ServeService()
+{
+    // The sends go before the links they write to.
+    m_senders.clear();
+    m_conversation.reset();
+    m_links.reset();
+}
+
+bool ServeService::Open(QString *error)
+{
+    if (!m_spool.Prepare(error))
+        return false;
+    const LinkTarget &link = m_settings.Links.first();
+    m_links->ListenAddress = link.Address;
+    m_links->OpenServer(link.Port);
+    if (!m_links->ServerActive()) {
+        *error = QStringLiteral("cannot listen on %1: %2").arg(link.Text(), m_links->Server().ErrorText());
+        return false;
+    }
+    return true;
+}
+
+quint16 ServeService::CardPort() const
+{
+    return m_links->Server().Port();
+}
+
+TFIXModem *ServeService::FindCard(const QString &id) const
+{
+    if (TFIXModem *card = m_project.Cards.FindByName(id))
+        return card;
+    return m_project.Cards.FindByInnerCode(id);
+}
+
+QJsonObject ServeService::Describe(const TFIXModem *card) const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("card"), card->Name);
+    o.insert(QStringLiteral("name"), card->Name);
+    o.insert(QStringLiteral("inner_code"), card->InnerCode);
+    o.insert(QStringLiteral("link"), m_settings.Links.first().Text());
+    o.insert(QStringLiteral("address"), card->IpAddress);
+    o.insert(QStringLiteral("width"), card->ScreenWidth);
+    o.insert(QStringLiteral("height"), card->ScreenHeight);
+    o.insert(QStringLiteral("colour"), ColourName(card->ColourCode));
+    o.insert(QStringLiteral("version"), card->FirmwareVersion);
+    o.insert(QStringLiteral("online"), card->Online && card->Socket != nullptr);
+    o.insert(QStringLiteral("last_heard"), card->LastHeard.isValid()
+                                               ? QJsonValue(card->LastHeard.toUTC().toString(Qt::ISODateWithMs))
+                                               : QJsonValue());
+    const auto sender = m_senders.find(card->Name);
+    o.insert(QStringLiteral("current_send"), sender != m_senders.end() && sender->second->Busy()
+                                                 ? QJsonValue(sender->second->JobId())
+                                                 : QJsonValue());
+    return o;
+}
+
+QJsonArray ServeService::Cards() const
+{
+    QJsonArray cards;
+    for (const auto &card : m_project.Cards)
+        cards.append(Describe(card.get()));
+    return cards;
+}
+
+ServeService::Answer ServeService::Card(const QString &id) const
+{
+    const TFIXModem *card = FindCard(id);
+    if (!card)
+        return Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(id));
+    Answer a;
+    a.Body = Describe(card);
+    return a;
+}
+
+void ServeService::OnCardsChanged()
+{
+    for (const auto &card : m_project.Cards) {
+        const bool online = card->Online && card->Socket != nullptr;
+        const auto known = m_online.constFind(card->Name);
+        if (known != m_online.constEnd() && known.value() == online)
+            continue;
+        m_online.insert(card->Name, online);
+        QJsonObject data;
+        data.insert(QStringLiteral("card"), card->Name);
+        data.insert(QStringLiteral("online"), online);
+        emit Event(QStringLiteral("card"), data);
+    }
+}
+
+CardSender &ServeService::SenderOf(const QString &cardName)
+{
+    auto it = m_senders.find(cardName);
+    if (it != m_senders.end())
+        return *it->second;
+    auto sender = std::make_unique<CardSender>(m_project, *m_links, *m_conversation, cardName, m_netDelay);
+    CardSender *raw = sender.get();
+    connect(raw, &CardSender::Progress, this, [this](const QString &id, int items, int total) {
+        ServeJob *job = m_jobs.Find(id);
+        if (!job)
+            return;
+        job->Items = items;
+        job->Total = total;
+        emit Event(QStringLiteral("job"), job->ToJson());
+    });
+    connect(raw, &CardSender::Finished, this, [this, cardName](const QString &id, const QString &outcome,
+                                                               const QString &message) {
+        if (ServeJob *job = m_jobs.Find(id))
+            EndJob(*job, outcome, message);
+        StartNext(cardName);
+    });
+    m_senders.emplace(cardName, std::move(sender));
+    return *raw;
+}
+
+ServeService::Answer ServeService::Send(const QString &cardId, const QString &jobId, const SendRequest &request)
+{
+    ServeJob *job = m_jobs.Find(jobId);
+    const TFIXModem *card = FindCard(cardId);
+    if (!job || !card) {
+        m_jobs.Remove(jobId);
+        m_spool.Remove(request.SpoolDir);
+        return Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId));
+    }
+    CardSender &sender = SenderOf(card->Name);
+    if (!request.Replace && (sender.Busy() || m_jobs.NextQueued(card->Name))) {
+        m_jobs.Remove(jobId);
+        m_spool.Remove(request.SpoolDir);
+        return Answer::Fail(409, QStringLiteral("card_busy"),
+                            QStringLiteral("card %1 is sending job %2").arg(card->Name, sender.JobId()));
+    }
+    if (m_jobs.QueuedCount(card->Name) >= m_settings.MaxQueue) {
+        m_jobs.Remove(jobId);
+        m_spool.Remove(request.SpoolDir);
+        return Answer::Fail(429, QStringLiteral("queue_full"),
+                            QStringLiteral("%1 sends wait for card %2 already").arg(m_settings.MaxQueue).arg(card->Name));
+    }
+    job->Card = card->Name;
+    job->HasText = request.HasText;
+    job->Text = request.Text;
+    job->ProgramFile = request.ProgramFile;
+    job->SpoolDir = request.SpoolDir;
+    emit Event(QStringLiteral("job"), job->ToJson());
+    Answer a;
+    a.Status = 202;
+    a.Body = job->ToJson();
+    if (!sender.Busy())
+        StartNext(card->Name);
+    if (ServeJob *now = m_jobs.Find(jobId))
+        a.Body = now->ToJson();
+    return a;
+}
+
+void ServeService::StartNext(const QString &cardName)
+{
+    CardSender &sender = SenderOf(cardName);
+    while (!sender.Busy()) {
+        ServeJob *job = m_jobs.NextQueued(cardName);
+        if (!job)
+            return;
+        QString outcome;
+        QString message;
+        if (!BuildPlaybill(*job, &outcome, &message)) {
+            EndJob(*job, outcome, message);
+            continue;
+        }
+        job->Now = ServeJob::State::Running;
+        emit Event(QStringLiteral("job"), job->ToJson());
+        sender.Start(job->Id, m_pace.value(cardName, DefaultPaceMs));
+    }
+}
+
+bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *message)
+{
+    const TFIXModem *card = FindCard(job.Card);
+    if (!card) {
+        *outcome = QStringLiteral("not_connected");
+        *message = QStringLiteral("card %1 is gone").arg(job.Card);
+        return false;
+    }
+    if (job.HasText) {
+        QString refusal;
+        if (job.Text.Build(m_project, card->Name, &refusal))
+            return true;
+        *message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill") : Msg(refusal);
+        *outcome = refusal.startsWith(QLatin1String("warn_card_version")) || refusal.isEmpty()
+                       ? QStringLiteral("refused")
+                       : QStringLiteral("conversion_failed");
+        return false;
+    }
+    // Names of pictures in an uploaded program file are relative to its folder.
+    const QString base = QFileInfo(job.ProgramFile).absolutePath();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(base);
+    const ProgramFile::TLoadResult loaded = ProgramFile::LoadFile(m_project, card->Name, job.ProgramFile);
+    QDir::setCurrent(previous);
+    *outcome = QStringLiteral("conversion_failed");
+    const QString name = QFileInfo(job.ProgramFile).fileName();
+    if (loaded.status == ProgramFile::TLoadResult::Failed) {
+        *message = QStringLiteral("program file %1 cannot be loaded for the %2 x %3 screen of the card: %4")
+                       .arg(name).arg(card->ScreenWidth).arg(card->ScreenHeight)
+                       .arg(loaded.error.startsWith(QLatin1String("warn_")) ? Msg(loaded.error) : loaded.error);
+        return false;
+    }
+    if (loaded.status != ProgramFile::TLoadResult::Loaded) {
+        *message = QStringLiteral("program file %1 cannot be read").arg(name);
+        return false;
+    }
+    QStringList missing = loaded.missingFiles;
+    missing += UploadSpool::ConfinePictures(m_project, card->Name, base, job.SpoolDir);
+    if (m_project.FoddersOfCard(card->Name).isEmpty()) {
+        *message = QStringLiteral("program file %1 holds no materials (damaged, or not a program file)").arg(name);
+        return false;
+    }
+    if (!missing.isEmpty())
+        job.Message = QStringLiteral("pictures not in the upload, left out: %1").arg(missing.join(QStringLiteral(", ")));
+    return true;
+}
+
+void ServeService::EndJob(ServeJob &job, const QString &outcome, const QString &message)
+{
+    job.Now = outcome == QLatin1String("sent") ? ServeJob::State::Done : ServeJob::State::Failed;
+    job.Outcome = outcome;
+    if (job.Now == ServeJob::State::Done)
+        job.Items = job.Total;
+    if (job.Message.isEmpty() || message.isEmpty())
+        job.Message = job.Message + message;
+    else
+        job.Message = message + QStringLiteral("; ") + job.Message;
+    job.Ended = m_jobs.Now();
+    m_spool.Remove(job.SpoolDir);
+    emit Event(QStringLiteral("job"), job.ToJson());
+}
+
+ServeService::Answer ServeService::Job(const QString &id)
+{
+    const ServeJob *job = m_jobs.Find(id);
+    if (!job || job->Card.isEmpty())
+        return Answer::Fail(404, QStringLiteral("job_not_found"), QStringLiteral("no job \"%1\"").arg(id));
+    Answer a;
+    a.Body = job->ToJson();
+    return a;
+}
+
+void ServeService::DropJob(const QString &id)
+{
+    m_jobs.Remove(id);
+}
+
+ServeService::Answer ServeService::Run(const QString &cardId, Command command)
+{
+    TFIXModem *card = FindCard(cardId);
+    if (!card)
+        return Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId));
+    if (!card->Online || !card->Socket)
+        return Answer::Fail(409, QStringLiteral("card_offline"), QStringLiteral("card %1 is offline").arg(card->Name));
+    m_host.SelectCard(card->Name);
+    m_links->CurrentCardName = card->Name;
+    CardOperations ops(m_project.Cards, m_host, *m_links);
+    QString tip;
+    switch (command) {
+    case Command::Play:
+        ops.actBeginPlay();
+        tip = QStringLiteral("tip_card_stard_play_send");
+        break;
+    case Command::Stop:
+        ops.actStopPlay();
+        tip = QStringLiteral("tip_card_stop_play_send");
+        break;
+    case Command::Clock:
+        ops.actAdjTime();
+        tip = QStringLiteral("tip_card_calibration_send");
+        break;
+    }
+    Answer a;
+    a.Body.insert(QStringLiteral("card"), card->Name);
+    a.Body.insert(QStringLiteral("outcome"), QStringLiteral("written"));
+    a.Body.insert(QStringLiteral("message"), Msg(tip));
+    return a;
+}
+
+void ServeService::ReadParams(const QString &cardId, std::function<void(const Answer &)> done)
+{
+    TFIXModem *card = FindCard(cardId);
+    if (!card) {
+        done(Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId)));
+        return;
+    }
+    if (!card->Online || !card->Socket) {
+        done(Answer::Fail(409, QStringLiteral("card_offline"), QStringLiteral("card %1 is offline").arg(card->Name)));
+        return;
+    }
+    const QString name = card->Name;
+    std::list<ParamsWait> &waits = m_params[name];
+    const bool asked = !waits.empty();
+    ParamsWait wait;
+    wait.Done = std::move(done);
+    wait.Limit = std::make_unique<QTimer>();
+    wait.Limit->setSingleShot(true);
+    wait.Limit->setInterval(ParamsWaitMs);
+    connect(wait.Limit.get(), &QTimer::timeout, this, [this, name] { OnParamsTimeout(name); });
+    wait.Limit->start();
+    waits.push_back(std::move(wait));
+    if (asked)
+        return;  // one read answers every waiting request
+    const PacketId id = NewPacketId();
+    card->LastPacketId = id.Text;
+    card->WriteToSocket(BuildReadParamsFrame(id));
+}
+
+void ServeService::OnParamsTimeout(const QString &cardName)
+{
+    auto it = m_params.find(cardName);
+    if (it == m_params.end() || it->second.empty())
+        return;
+    // The oldest request has waited longest.
+    ParamsWait wait = std::move(it->second.front());
+    it->second.pop_front();
+    wait.Done(Answer::Fail(504, QStringLiteral("no_answer"),
+                           QStringLiteral("card %1 did not answer the parameter read within %2 s")
+                               .arg(cardName).arg(ParamsWaitMs / 1000)));
+    if (!it->second.empty()) {
+        if (TFIXModem *card = FindCard(cardName)) {
+            const PacketId id = NewPacketId();
+            card->LastPacketId = id.Text;
+            card->WriteToSocket(BuildReadParamsFrame(id));
+        }
+    }
+}
+
+void ServeService::OnParams(const QString &cardName, const QByteArray &raw)
+{
+    auto it = m_params.find(cardName);
+    if (it == m_params.end() || it->second.empty())
+        return;
+    std::list<ParamsWait> waits = std::move(it->second);
+    m_params.erase(it);
+    Answer a;
+    a.Body.insert(QStringLiteral("card"), cardName);
+    a.Body.insert(QStringLiteral("params"), ParamsReport::ToJson(raw));
+    for (ParamsWait &wait : waits)
+        wait.Done(a);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "signctl/serve/jobtable.h"
+#include "signctl/serve/servehost.h"
+#include "signctl/serve/servesettings.h"
+#include "signctl/serve/uploadspool.h"
+#include "signstudio/model/project.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CardLinks;
+class CardSender;
+class UploadConversation;
+
+// The service behind the API: the card server with its cards, one send per
+// card (sends to different cards run at the same time), the jobs, and the
+// card commands. Reports card and job changes as events.
+class ServeService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ParamsWaitMs = 5000;
+    static constexpr int DefaultPaceMs = 30;
+
+    // What a request gets: an HTTP status, and a body or an error.
+    struct Answer
+    {
+        int Status = 200;
+        QJsonObject Body;
+        QString Error;   // error code; empty on success
+        QString Message;
+        static Answer Fail(int status, const QString &error, const QString &message);
+    };
+
+    // A send as it is asked for.
+    struct SendRequest
+    {
+        bool HasText = false;
+        TextPlaybill Text;
+        QString ProgramFile;  // in SpoolDir
+        QString SpoolDir;
+        bool Replace = true;  // false: refuse when the card is busy
+    };
+
+    explicit ServeService(const ServeSettings &settings, QObject *parent = nullptr);
+    ~ServeService() override;
+
+    // Opens the card server; false with *error.
+    bool Open(QString *error);
+    quint16 CardPort() const;
+
+    QJsonArray Cards() const;
+    Answer Card(const QString &id) const;
+    // A job id for the card's upload folder (reserved before the upload is stored).
+    QString NewJobId() { return m_jobs.Add(QString()).Id; }
+    // Queues the send under the reserved job id.
+    Answer Send(const QString &card, const QString &jobId, const SendRequest &request);
+    Answer Job(const QString &id);
+    // Drops a reserved job that got no send (refused upload).
+    void DropJob(const QString &id);
+    enum class Command { Play, Stop, Clock };
+    Answer Run(const QString &card, Command command);
+    // Reads the card's parameters; answer comes later through done.
+    void ReadParams(const QString &card, std::function<void(const Answer &)> done);
+
+    UploadSpool &Spool() { return m_spool; }
+    JobTable &Jobs() { return m_jobs; }
+    TProject &Project() { return m_project; }
+
+    // Timer handlers.
+    void OnParamsTimeout(const QString &card);
+
+signals:
+    // "card" {card, online} and "job" (the job as /v1/jobs shows it).
+    void Event(const QString &type, const QJsonObject &data);
+
+private:
+    TFIXModem *FindCard(const QString &id) const;
+    QJsonObject Describe(const TFIXModem *card) const;
+    CardSender &SenderOf(const QString &cardName);
+    void StartNext(const QString &cardName);
+    bool BuildPlaybill(ServeJob &job, QString *outcome, QString *message);
+    void EndJob(ServeJob &job, const QString &outcome, const QString &message);
+    void OnCardsChanged();
+    void OnParams(const QString &cardName, const QByteArray &block);
+
+    ServeSettings m_settings;
+    int m_netDelay = 100;
+    TProject m_project;
+    ServeHost m_host;
+    std::unique_ptr<CardLinks> m_links;
+    std::unique_ptr<UploadConversation> m_conversation;
+    std::map<QString, std::unique_ptr<CardSender>> m_senders;
+    JobTable m_jobs;
+    UploadSpool m_spool;
+    QHash<QString, bool> m_online;
+    // Each card's base send interval, from its registration.
+    QHash<QString, int> m_pace;
+    int m_reportedPace = DefaultPaceMs;
+    struct ParamsWait
+    {
+        std::function<void(const Answer &)> Done;
+        std::unique_ptr<QTimer> Limit;
+    };
+    std::map<QString, std::list<ParamsWait>> m_params;
+};
