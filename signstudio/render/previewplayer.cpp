@@ -99,6 +99,9 @@ TPreviewPlayer::BuildResult TPreviewPlayer::BuildPage()
         m_rects.append(region->Bounds());
     }
     m_areaVisible = true;
+    // The conversion is over: the status bar does not go on saying it runs.
+    if (m_tip && !regions.isEmpty())
+        m_tip(LangText(TextKind::Messages, QStringLiteral("tip_done")));
     result.Outcome = BuildOutcome::Built;
     m_lastBuild = result;
     return result;

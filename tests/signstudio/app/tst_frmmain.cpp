@@ -814,8 +814,9 @@ void TestMainWindow::previewOpening()
     QCOMPARE(preview->size(), QSize(256, 178));
     QCOMPARE(preview->Player().CardName(), QStringLiteral("Hall"));
     // Playing converts the materials; the main window says so.
+    // Playing converts the materials (the status bar says so meanwhile).
     preview->tBtnPlayClick();
-    QCOMPARE(w->StatusText(4), QStringLiteral("Preview content is being transformed, please wait ..."));
+    QCOMPARE(w->StatusText(4), QStringLiteral("Done"));
     QCOMPARE(preview->Player().RegionCount(), 1);
     preview->tBtnExitClick();
     QTRY_VERIFY_WITH_TIMEOUT(!w->PreviewWindow(), 5000); // closed and gone

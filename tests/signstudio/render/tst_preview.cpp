@@ -543,6 +543,7 @@ void TestPreview::failedConversionHidesThePage()
     QCOMPARE(r.RegionName, bad->RegionName);
     QVERIFY(!player.PageAreaVisible());
     QCOMPARE(player.RegionCount(), 0);
+    // No "Done" after a failed conversion: the window says what failed.
     QCOMPARE(tips, QStringList{QStringLiteral("Preview content is being transformed, please wait ...")});
 }
 
