@@ -358,6 +358,14 @@ void SendProcedure::FinishConversion()
     CancelConversion();
     m_job.Active = true;
     if (!m_host.Rs485Mode()) {
+        // A program text too large for its frame cannot be sent at all: the
+        // send ends at once, nothing written, rather than by the watchdog.
+        if (!BuildProgramDataFrame(PacketId::FromNumber(0), text, schedules)) {
+            card->ContentQueue.clear();
+            HideProgress();
+            Refused(card->Name, "warn_program_send_failed");
+            return;
+        }
         m_savedText = planText;
         m_savedSchedules = schedules;
         // The watchdog also covers a card that stays silent after the

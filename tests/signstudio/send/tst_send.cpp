@@ -122,6 +122,7 @@ private slots:
     void refusals_data();
     void refusals();
     void tcpPacing();
+    void programTextTooLargeForItsFrame();
     void lastItemRepeatsThenFails();
     void innerCodeAndSerialIntervals_data();
     void innerCodeAndSerialIntervals();
@@ -521,6 +522,24 @@ void TestSend::tcpPacing()
     QCOMPARE(rig.Host.ProgressPos, 0);
     QVERIFY(card->ContentQueue.isEmpty());
     QCOMPARE(rig.Host.Nodes.at(0).Image, 3);
+}
+
+// A program text beyond the 4096-byte frame cannot be sent: nothing is
+// written, the send ends at once with its message (not by the watchdog).
+void TestSend::programTextTooLargeForItsFrame()
+{
+    Rig rig;
+    TFIXModem *card = rig.OneCard(2, 110);
+    const ProgramPlan plan = PlanProgram(rig.Project, QStringLiteral("C1"));
+    QVERIFY(plan.Text.size() > 4096);
+    QSignalSpy ended(&rig.Send, &SendProcedure::SendEnded);
+    rig.Send.actSend();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QCOMPARE(ended.at(0).at(1).value<SendProcedure::Outcome>(), SendProcedure::Outcome::Refused);
+    QVERIFY(rig.Link.Writes.isEmpty());
+    QCOMPARE(rig.Host.LastTip(), T("warn_program_send_failed"));
+    QVERIFY(!rig.Send.tSendStutas.isActive());
+    QVERIFY(card->ContentQueue.isEmpty());
 }
 
 void TestSend::lastItemRepeatsThenFails()
