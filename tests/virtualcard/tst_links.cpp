@@ -642,6 +642,60 @@ void TestLinks::rs485Parameters()
     ::close(fd);
 }
 
+// A program text of exactly one full 2048-byte chunk: after its last slice
+// the card asks for slice 1 of a next chunk; the sender has none and sends
+// the last slice again, which closes the program.
+void TestLinks::busProgramClosedByRepeatedLastSlice()
+{
+    SerialBus bus(true);
+    QVERIFY(bus.Open());
+    CardProfile profile;
+    VirtualCard card(profile);
+    card.AttachToBus(&bus);
+    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
+    const int fd = OpenSlave(bus.DevicePath());
+    QVERIFY(fd >= 0);
+    FrameReader reader([fd] { return ReadFd(fd); });
+
+    const TFodder m = Picture(QStringLiteral("888000001"), 64, 16, 2, true);
+    QByteArray text = "888000000,08:00-18:00." + EntryFor(m, 0, 0, 64, 16);
+    // Entries one byte longer than the first and empty pages of 13 bytes
+    // make exactly 2048 bytes.
+    const QByteArray emptyPage = ",00:00-24:00.";
+    TFodder extra = m;
+    extra.PlayTimes = 10;
+    const qsizetype entryLength = EntryFor(extra, 0, 0, 64, 16).size();
+    int entries = 0;
+    while ((2048 - text.size() - entryLength * entries) % emptyPage.size() != 0)
+        ++entries;
+    for (int i = 0; i < entries; ++i) {
+        extra.FodderUID = QStringLiteral("8880001%1").arg(i, 2, 10, QLatin1Char('0'));
+        text += EntryFor(extra, 0, 0, 64, 16);
+    }
+    const qsizetype pages = (2048 - text.size()) / emptyPage.size();
+    for (qsizetype i = 0; i < pages; ++i)
+        text += emptyPage;
+    QVERIFY2(text.size() == 2048, qPrintable(QStringLiteral("%1 bytes, %2 entries of %3, %4 pages").arg(text.size()).arg(entries).arg(entryLength).arg(pages)));
+
+    const QList<BusSlice> slices = SplitForBus(text, code);
+    QCOMPARE(slices.size(), 9);
+    for (int i = 0; i < slices.size(); ++i) {
+        QVERIFY(WriteFd(fd, slices.at(i).Envelope));
+        const QByteArray ack = reader.Next();
+        QVERIFY2(!ack.isEmpty(), qPrintable(QStringLiteral("slice %1").arg(i + 1)));
+        QCOMPARE(quint8(ack.at(BusEnvelope::MarkerOffset)), BusEnvelope::MarkerAck);
+        // After the last slice of a full chunk: slice 1 of the next one.
+        QCOMPARE(ByteAt(ack, BusEnvelope::WantedSliceOffset), i + 1 < slices.size() ? i + 2 : 1);
+    }
+    QCOMPARE(card.Playbill().Program.Pages.size(), 0);
+    QVERIFY(WriteFd(fd, slices.last().Envelope));
+    const QByteArray closed = reader.Next();
+    QVERIFY(!closed.isEmpty());
+    QCOMPARE(quint8(closed.at(BusEnvelope::MarkerOffset)), BusEnvelope::MarkerFinished);
+    QCOMPARE(card.Playbill().Program.Pages.size(), 1 + pages);
+    ::close(fd);
+}
+
 void TestLinks::rs485BusWithTwoCards()
 {
     SerialBus bus(true);

@@ -73,6 +73,7 @@ private slots:
     void serialLineOnPty();
     void rs485BusWithTwoCards();
     void rs485Parameters();
+    void busProgramClosedByRepeatedLastSlice();
     void programSavesWhatItReceives();
     void programRefusesBadOptions_data();
     void programRefusesBadOptions();
