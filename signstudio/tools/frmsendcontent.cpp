@@ -37,6 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 QString Msg(const QString &key)
@@ -162,24 +165,15 @@ TfrmSendContent::TfrmSendContent(TProject &project, QWidget *parent) : QDialog(p
     combo(cbFontColor, "cbFontColor");
     cbFontStyle->setEditable(true);
     cbFontStyle->setInsertPolicy(QComboBox::NoInsert);
-    itemGrid->addWidget(Caption(gbMaterial, "gbMaterialName"), 0, 0);
-    itemGrid->addWidget(edtFodderName, 0, 1);
-    itemGrid->addWidget(Caption(gbMaterial, "gbPlayTimes"), 0, 2);
-    itemGrid->addWidget(edtPCount, 0, 3);
-    itemGrid->addWidget(Caption(gbMaterial, "gbShowMode"), 1, 0);
-    itemGrid->addWidget(cbShowMode, 1, 1);
-    itemGrid->addWidget(Caption(gbMaterial, "gbShowSpeed"), 1, 2);
-    itemGrid->addWidget(cbPSpeed, 1, 3);
-    itemGrid->addWidget(Caption(gbMaterial, "gbStopTime"), 2, 0);
-    itemGrid->addWidget(edtSTime, 2, 1);
-    itemGrid->addWidget(Caption(gbMaterial, "gbAttr"), 2, 2);
-    itemGrid->addWidget(cbContentAttr, 2, 3);
-    itemGrid->addWidget(Caption(gbMaterial, "gbFont"), 3, 0);
-    itemGrid->addWidget(cbFontStyle, 3, 1);
-    itemGrid->addWidget(Caption(gbMaterial, "gbFontSize"), 3, 2);
-    itemGrid->addWidget(cbFontSize, 3, 3);
-    itemGrid->addWidget(Caption(gbMaterial, "gbFontColor"), 4, 0);
-    itemGrid->addWidget(cbFontColor, 4, 1);
+    // Caption and field pairs, two pairs a row.
+    const std::pair<const char *, QWidget *> fields[] = {
+        {"gbMaterialName", edtFodderName}, {"gbPlayTimes", edtPCount}, {"gbShowMode", cbShowMode},
+        {"gbShowSpeed", cbPSpeed},         {"gbStopTime", edtSTime},   {"gbAttr", cbContentAttr},
+        {"gbFont", cbFontStyle},           {"gbFontSize", cbFontSize}, {"gbFontColor", cbFontColor}};
+    for (int i = 0; i < int(std::size(fields)); ++i) {
+        itemGrid->addWidget(Caption(gbMaterial, fields[i].first), i / 2, (i % 2) * 2);
+        itemGrid->addWidget(fields[i].second, i / 2, (i % 2) * 2 + 1);
+    }
     rEditMedia = new QTextEdit(gbMaterial);
     rEditMedia->setObjectName(QStringLiteral("rEditMedia"));
     rEditMedia->setStyleSheet(QStringLiteral("QTextEdit { background: black; }"));
