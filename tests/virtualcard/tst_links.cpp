@@ -154,6 +154,31 @@ QByteArray ReadFd(int fd)
     return true;
 }
 
+// One virtual card on an RS-485 bus and the sender's end of the line.
+struct OneCardOnBus
+{
+    OneCardOnBus()
+    {
+        if (!bus.Open())
+            return;
+        card.AttachToBus(&bus);
+        fd = OpenSlave(bus.DevicePath());
+    }
+    ~OneCardOnBus()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Ok() const { return fd >= 0; }
+
+    SerialBus bus{true};
+    CardProfile profile;
+    VirtualCard card{profile};
+    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
+    int fd = -1;
+    FrameReader reader{[this] { return ReadFd(fd); }};
+};
+
 } // namespace
 
 void TestLinks::tcpConversation()
@@ -601,15 +626,13 @@ void TestLinks::serialLineOnPty()
 // card's block and the acknowledgement, and the card takes the new block.
 void TestLinks::rs485Parameters()
 {
-    SerialBus bus(true);
-    QVERIFY(bus.Open());
-    CardProfile profile;
-    VirtualCard card(profile);
-    card.AttachToBus(&bus);
-    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
-    const int fd = OpenSlave(bus.DevicePath());
-    QVERIFY(fd >= 0);
-    FrameReader reader([fd] { return ReadFd(fd); });
+    OneCardOnBus side;
+    QVERIFY(side.Ok());
+    const CardProfile &profile = side.profile;
+    VirtualCard &card = side.card;
+    const InnerCode &code = side.code;
+    const int fd = side.fd;
+    FrameReader &reader = side.reader;
     QSignalSpy written(&card, &VirtualCard::ParamsWritten);
 
     QVERIFY(WriteFd(fd, EncodeForLink(BuildReadParamsFrame(NewPacketId()), LinkRs485, code).Value));
@@ -639,7 +662,6 @@ void TestLinks::rs485Parameters()
     QVERIFY(after.Ok());
     QCOMPARE(int(after.Value.Block.Width), 192);
     QCOMPARE(int(after.Value.Block.Height), 48);
-    ::close(fd);
 }
 
 // A program text of exactly one full 2048-byte chunk: after its last slice
@@ -647,15 +669,12 @@ void TestLinks::rs485Parameters()
 // the last slice again, which closes the program.
 void TestLinks::busProgramClosedByRepeatedLastSlice()
 {
-    SerialBus bus(true);
-    QVERIFY(bus.Open());
-    CardProfile profile;
-    VirtualCard card(profile);
-    card.AttachToBus(&bus);
-    const InnerCode code = InnerCode::FromBytes(profile.InnerCode).Value;
-    const int fd = OpenSlave(bus.DevicePath());
-    QVERIFY(fd >= 0);
-    FrameReader reader([fd] { return ReadFd(fd); });
+    OneCardOnBus side;
+    QVERIFY(side.Ok());
+    VirtualCard &card = side.card;
+    const InnerCode &code = side.code;
+    const int fd = side.fd;
+    FrameReader &reader = side.reader;
 
     const TFodder m = Picture(QStringLiteral("888000001"), 64, 16, 2, true);
     QByteArray text = "888000000,08:00-18:00." + EntryFor(m, 0, 0, 64, 16);
@@ -693,7 +712,6 @@ void TestLinks::busProgramClosedByRepeatedLastSlice()
     QVERIFY(!closed.isEmpty());
     QCOMPARE(quint8(closed.at(BusEnvelope::MarkerOffset)), BusEnvelope::MarkerFinished);
     QCOMPARE(card.Playbill().Program.Pages.size(), 1 + pages);
-    ::close(fd);
 }
 
 void TestLinks::rs485BusWithTwoCards()
