@@ -196,6 +196,17 @@ struct Side
     }
 
     void AddNode(const QString &name, int image = 2) { Host.Nodes.append({name, image}); }
+
+    // Sends to the selected card and waits for the end: the outcome's name,
+    // or "none" when the send did not end in time.
+    QString SendAndWait(int timeoutMs)
+    {
+        QSignalSpy ended(&Send, &SendProcedure::SendEnded);
+        Send.actSend();
+        if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, timeoutMs))
+            return QStringLiteral("none");
+        return SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>());
+    }
 };
 
 bool SamePixels(const QImage &a, const QImage &b)
@@ -300,10 +311,7 @@ void TestSendE2E::tcp()
     } else if (fault == QLatin1String("disconnect")) {
         card.Faults().DisconnectAfterContentFrames = 2;
     }
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), outcome);
+    QCOMPARE(side.SendAndWait(20000), outcome);
     QCOMPARE(side.Host.LastTip(), tip);
     QVERIFY(!side.Host.ProgressShown);
     QCOMPARE(card.Playbill().ProgramPayload, SubstituteSchedules(plan.Text.toLatin1(), plan.Schedules));
@@ -343,10 +351,7 @@ void TestSendE2E::serialLine()
     side.Make.AddTime(side.Make.AddRegion(page, QStringLiteral("200000002"), 64, 0, 64, 32),
                       QStringLiteral("300000002"));
     const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.SendAndWait(20000), QStringLiteral("sent"));
     QCOMPARE(side.Host.LastTip(), T("tip_program_sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     side.Links.CloseSerial();
@@ -377,10 +382,7 @@ void TestSendE2E::textArrivesAsTheOracleDraws()
     text->VerAlign = 1;
     text->RowSpan = 0;
     text->YAxisPos = 0;
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.SendAndWait(20000), QStringLiteral("sent"));
     const ReceivedPlaybill got = card.LastCompletePlaybill();
     QVERIFY(got.IsComplete());
     QCOMPARE(got.Materials.size(), 1);
@@ -468,10 +470,7 @@ void TestSendE2E::laterPacketsResent()
     side.Make.AddTime(region, QStringLiteral("300000002"));
     const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
 
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 60000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.SendAndWait(60000), QStringLiteral("sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     QCOMPARE(card.LastCompletePlaybill().Materials.at(0).DataPacketCount, 3);
 
@@ -817,10 +816,7 @@ void TestSendE2E::typedTextArrivesAsEditorPages()
     const QList<Side::Expected> expected = side.ExpectedFor(c->Name);
     QCOMPARE(expected.size(), 1);
     QCOMPARE(expected.first().Pages.size(), shown.size());
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.SendAndWait(20000), QStringLiteral("sent"));
     CheckReceived(card.LastCompletePlaybill(), expected);
     QCOMPARE(card.LastCompletePlaybill().Materials.first().Pages.size(), shown.size());
     card.DisconnectFromServer();
@@ -869,10 +865,7 @@ void TestSendE2E::tableArrivesAsEditorPictures()
     table->LineColor = editor.LineColor();
     table->LineWidth = editor.LineWidth();
 
-    QSignalSpy ended(&side.Send, &SendProcedure::SendEnded);
-    side.Send.actSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
-    QCOMPARE(SendProcedure::OutcomeName(ended.first().at(1).value<SendProcedure::Outcome>()), QStringLiteral("sent"));
+    QCOMPARE(side.SendAndWait(20000), QStringLiteral("sent"));
     const ReceivedPlaybill &got = card.LastCompletePlaybill();
     QVERIFY(got.IsComplete());
     QCOMPARE(got.Materials.size(), 1);
