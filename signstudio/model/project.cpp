@@ -4,16 +4,51 @@
 #include "signstudio/model/modelui.h"
 #include "signstudio/model/naming.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
 
+// Erases the object, handing it over with its place when into is given.
+template <typename T>
+void takeObject(std::vector<std::unique_ptr<T>> &list, const T *object,
+                std::vector<TTakenObjects::Taken<T>> *into)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.get() == object; });
+    if (it == list.end())
+        return;
+    if (into)
+        into->push_back({int(it - list.begin()), std::move(*it)});
+    list.erase(it);
+}
+
 template <typename T>
 void eraseObject(std::vector<std::unique_ptr<T>> &list, const T *object)
 {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.get() == object; });
-    if (it != list.end())
-        list.erase(it);
+    takeObject<T>(list, object, nullptr);
+}
+
+// Puts taken objects back, last taken first, each at the place it had.
+template <typename T>
+void putBackObjects(std::vector<std::unique_ptr<T>> &list, std::vector<TTakenObjects::Taken<T>> &taken)
+{
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+        const auto at = std::clamp<std::ptrdiff_t>(it->index, 0, std::ptrdiff_t(list.size()));
+        list.insert(list.begin() + at, std::move(it->object));
+    }
+    taken.clear();
+}
+
+// The put-back objects in list order.
+template <typename T>
+QList<T *> inListOrder(const std::vector<std::unique_ptr<T>> &list, const QSet<const T *> &wanted)
+{
+    QList<T *> out;
+    for (const auto &p : list)
+        if (wanted.contains(p.get()))
+            out.append(p.get());
+    return out;
 }
 
 // Remote text items carry no card name but their page's identifier; they
@@ -522,24 +557,30 @@ void TProject::RemoveCard(const QString &cardName)
         Cards.RemoveAt(Cards.IndexOf(card));
 }
 
-void TProject::removeFodderObject(TFodder *fodder)
+void TProject::removeFodderObject(TFodder *fodder, TTakenObjects *into)
 {
     if (m_observer)
         m_observer->FodderRemoving(fodder);
-    eraseObject(Fodders, fodder);
+    takeObject(Fodders, fodder, into ? &into->fodders : nullptr);
 }
 
-void TProject::removeRegionCascade(TRegion *region)
+void TProject::removeRegionCascade(TRegion *region, TTakenObjects *into)
 {
     const QList<TFodder *> fodders = FoddersOfRegion(region);
     for (TFodder *f : fodders)
-        removeFodderObject(f);
+        removeFodderObject(f, into);
     if (m_observer)
         m_observer->RegionRemoving(region);
-    eraseObject(Regions, region);
+    takeObject(Regions, region, into ? &into->regions : nullptr);
 }
 
-void TProject::RemovePage(TProgram *page)
+void TProject::refreshRemoteTextFree(const QString &cardName)
+{
+    if (TFIXModem *card = FindCard(cardName))
+        card->RemoteTextFree = !HoldsRemoteText(cardName);
+}
+
+void TProject::removePage(TProgram *page, TTakenObjects *into)
 {
     if (!page || IndexOfPage(page) < 0)
         return;
@@ -549,35 +590,92 @@ void TProject::RemovePage(TProgram *page)
         if (r->CardName == cardName && r->PageUID == page->PageUID)
             regions.append(r.get());
     for (TRegion *r : regions)
-        removeRegionCascade(r);
+        removeRegionCascade(r, into);
     if (m_observer)
         m_observer->PageRemoving(page);
-    eraseObject(Pages, page);
-    if (TFIXModem *card = FindCard(cardName))
-        card->RemoteTextFree = !HoldsRemoteText(cardName);
+    takeObject(Pages, page, into ? &into->pages : nullptr);
+    refreshRemoteTextFree(cardName);
     MarkModified(cardName);
 }
 
-void TProject::RemoveRegion(TRegion *region)
+void TProject::removeRegion(TRegion *region, TTakenObjects *into)
 {
     if (!region || IndexOfRegion(region) < 0)
         return;
     const QString cardName = region->CardName;
-    removeRegionCascade(region);
-    if (TFIXModem *card = FindCard(cardName))
-        card->RemoteTextFree = !HoldsRemoteText(cardName);
+    removeRegionCascade(region, into);
+    refreshRemoteTextFree(cardName);
     MarkModified(cardName);
 }
 
-void TProject::RemoveFodder(TFodder *fodder)
+void TProject::removeFodder(TFodder *fodder, TTakenObjects *into)
 {
     if (!fodder || IndexOfFodder(fodder) < 0)
         return;
     const QString cardName = fodder->CardName;
-    removeFodderObject(fodder);
-    if (TFIXModem *card = FindCard(cardName))
-        card->RemoteTextFree = !HoldsRemoteText(cardName);
+    removeFodderObject(fodder, into);
+    refreshRemoteTextFree(cardName);
     MarkModified(cardName);
+}
+
+void TProject::RemovePage(TProgram *page)
+{
+    removePage(page, nullptr);
+}
+
+void TProject::RemoveRegion(TRegion *region)
+{
+    removeRegion(region, nullptr);
+}
+
+void TProject::RemoveFodder(TFodder *fodder)
+{
+    removeFodder(fodder, nullptr);
+}
+
+TTakenObjects TProject::TakePage(TProgram *page)
+{
+    TTakenObjects taken;
+    removePage(page, &taken);
+    return taken;
+}
+
+TTakenObjects TProject::TakeRegion(TRegion *region)
+{
+    TTakenObjects taken;
+    removeRegion(region, &taken);
+    return taken;
+}
+
+TTakenObjects TProject::TakeFodder(TFodder *fodder)
+{
+    TTakenObjects taken;
+    removeFodder(fodder, &taken);
+    return taken;
+}
+
+void TProject::PutBack(TTakenObjects &taken)
+{
+    if (taken.IsEmpty())
+        return;
+    QString cardName;
+    QSet<const TProgram *> pages;
+    QSet<const TRegion *> regions;
+    QSet<const TFodder *> fodders;
+    for (const auto &t : taken.pages)
+        pages.insert(t.object.get()), cardName = t.object->CardName;
+    for (const auto &t : taken.regions)
+        regions.insert(t.object.get()), cardName = t.object->CardName;
+    for (const auto &t : taken.fodders)
+        fodders.insert(t.object.get()), cardName = t.object->CardName;
+    putBackObjects(Pages, taken.pages);
+    putBackObjects(Regions, taken.regions);
+    putBackObjects(Fodders, taken.fodders);
+    refreshRemoteTextFree(cardName);
+    MarkModified(cardName);
+    if (m_observer)
+        m_observer->ObjectsRestored(inListOrder(Pages, pages), inListOrder(Regions, regions),
+                                    inListOrder(Fodders, fodders));
 }
 
 // --- renaming ---

@@ -4,6 +4,7 @@
 #include "signstudio/model/fodder.h"
 #include "signstudio/model/program.h"
 #include "signstudio/model/region.h"
+#include "signstudio/model/takenobjects.h"
 
 #include <QDateTime>
 #include <QList>
@@ -73,6 +74,10 @@ public:
     virtual void PageChanged(TProgram *) {}
     virtual void RegionChanged(TRegion *) {}
     virtual void FodderChanged(TFodder *) {}
+    // Objects taken out before are back in the lists (undo): one page with
+    // its regions and materials, a region with its materials, or a
+    // material, each list in list order.
+    virtual void ObjectsRestored(const QList<TProgram *> &, const QList<TRegion *> &, const QList<TFodder *> &) {}
 };
 
 // The project model: the four ordered lists (cards, pages, regions,
@@ -171,6 +176,13 @@ public:
     void RemovePage(TProgram *page);
     void RemoveRegion(TRegion *region);
     void RemoveFodder(TFodder *fodder);
+    // The same, but the objects are handed over with their places instead
+    // of destroyed (the observer hears the same removals); PutBack puts
+    // them back where they were and tells the observer ObjectsRestored.
+    TTakenObjects TakePage(TProgram *page);
+    TTakenObjects TakeRegion(TRegion *region);
+    TTakenObjects TakeFodder(TFodder *fodder);
+    void PutBack(TTakenObjects &taken);
 
     // Renames; empty or unchanged names are ignored. Returns the name the
     // object has afterwards (what the tree node shows).
@@ -225,8 +237,13 @@ public:
     bool UidInUse(const QString &uid) const;
 
 private:
-    void removeRegionCascade(TRegion *region);
-    void removeFodderObject(TFodder *fodder);
+    // into: where the removed objects go; null destroys them.
+    void removePage(TProgram *page, TTakenObjects *into);
+    void removeRegion(TRegion *region, TTakenObjects *into);
+    void removeFodder(TFodder *fodder, TTakenObjects *into);
+    void removeRegionCascade(TRegion *region, TTakenObjects *into);
+    void removeFodderObject(TFodder *fodder, TTakenObjects *into);
+    void refreshRemoteTextFree(const QString &cardName);
     bool isLastTreeNode(const TFodder *fodder) const;
 
     std::function<QString(const QString &)> m_text;

@@ -7,6 +7,7 @@
 #include "signstudio/ui/bmplistpanel.h"
 #include "signstudio/ui/canvas.h"
 #include "signstudio/ui/editundo.h"
+#include "signstudio/ui/objectundo.h"
 #include "signstudio/ui/materialpreview.h"
 #include "signstudio/ui/objecttree.h"
 #include "signstudio/ui/propertygrid.h"
@@ -381,11 +382,32 @@ void TObjectController::SetAllCardImages(int image)
 
 // --- adding and deleting ---
 
+TObjectHistoryHooks TObjectController::historyHooks()
+{
+    return {&m_historyRunning, [this](const QString &cardName) { emit cardModified(cardName); }};
+}
+
+void TObjectController::pushAdded(const TAddResult &result)
+{
+    TSelection object;
+    if (result.page)
+        object = TSelection::ForPage(result.page);
+    else if (result.region)
+        object = TSelection::ForRegion(result.region);
+    else if (result.fodder)
+        object = TSelection::ForFodder(result.fodder);
+    else
+        return;
+    m_undo.push(new TObjectUndoCommand(m_project, TObjectUndoCommand::Added, object, historyHooks()));
+}
+
 QString TObjectController::AddPage()
 {
     if (m_screenPanel.isEmpty() && Selection().level == TSelection::None)
         return QString();
-    return m_project.AddPage(Selection()).error;
+    const TAddResult result = m_project.AddPage(Selection());
+    pushAdded(result);
+    return result.error;
 }
 
 QString TObjectController::AddRegion()
@@ -396,7 +418,9 @@ QString TObjectController::AddRegion()
         if (TCanvasPanel *page = m_canvas->Panel(m_pagePanel))
             fallback = page->CardBounds().isNull() ? page->size() : page->CardBounds().size();
     }
-    return m_project.AddRegion(s, fallback).error;
+    const TAddResult result = m_project.AddRegion(s, fallback);
+    pushAdded(result);
+    return result.error;
 }
 
 QString TObjectController::AddFodder(int kind)
@@ -408,6 +432,7 @@ QString TObjectController::AddFodder(int kind)
             selected->setExpanded(true);
         if (kind == fkQueue)
             m_queueAllowed = false;
+        pushAdded(result);
         emit cardModified(result.fodder->CardName);
     }
     return result.error;
@@ -432,9 +457,18 @@ bool TObjectController::DeleteSelected()
             done = true;
         }
         break;
-    case TSelection::Page: done = m_project.DeletePage(s.page, *m_modelUi); break;
-    case TSelection::Region: done = m_project.DeleteRegion(s.region, *m_modelUi); break;
-    case TSelection::Material: done = m_project.DeleteFodder(s.fodder, *m_modelUi); break;
+    case TSelection::Page:
+    case TSelection::Region:
+    case TSelection::Material: {
+        // The level's question, then a delete that can be undone.
+        static const char *const questions[] = {"dlg_del_page", "dlg_del_area", "dlg_del_material"};
+        const QString question = QString::fromLatin1(questions[s.level - TSelection::Page]);
+        if ((s.page || s.region || s.fodder) && m_modelUi->AskYesNo(question)) {
+            m_undo.push(new TObjectUndoCommand(m_project, TObjectUndoCommand::Deleted, s, historyHooks()));
+            done = true;
+        }
+        break;
+    }
     default: break;
     }
     if (done)
@@ -528,9 +562,35 @@ void TObjectController::onRowEdited(int row, const QString &text)
     if (m_guard || m_rows.IsEmpty())
         return;
     GuardScope guard(m_guard);
+    const TSelection object = Selection();
     const TEditSnapshot before = currentSnapshot();
-    applyOutcome(m_rows.Edit(row, text));
+    const TEditOutcome outcome = m_rows.Edit(row, text);
+    applyOutcome(outcome);
     pushEdit(before);
+    if (outcome.renamed)
+        m_undo.push(new TRenameUndoCommand(object, outcome.oldName, outcome.newName,
+                                           [this](const TSelection &o, const QString &name) {
+                                               return renameTo(o, name);
+                                           }));
+}
+
+QString TObjectController::renameTo(const TSelection &object, const QString &name)
+{
+    QTreeWidgetItem *node = nullptr;
+    switch (object.level) {
+    case TSelection::Card: node = m_tree->CardNode(object.cardName); break;
+    case TSelection::Page: node = m_tree->NodeOf(object.page); break;
+    case TSelection::Region: node = m_tree->NodeOf(object.region); break;
+    case TSelection::Material: node = m_tree->NodeOf(object.fodder); break;
+    case TSelection::None: break;
+    }
+    if (!node)
+        return QString();
+    // The renamed object is shown, as when it was renamed.
+    SelectNode(node);
+    GuardScope guard(m_guard);
+    applyOutcome(m_rows.Edit(1, name));
+    return m_rows.Rows().value(1).value;
 }
 
 TEditSnapshot TObjectController::currentSnapshot() const
@@ -974,6 +1034,69 @@ void TObjectController::FodderAdded(TFodder *fodder)
         m_next->FodderAdded(fodder);
 }
 
+void TObjectController::ObjectsRestored(const QList<TProgram *> &pages, const QList<TRegion *> &regions,
+                                        const QList<TFodder *> &fodders)
+{
+    // The restored object gets its node at its place; what it holds comes
+    // in list order under the new nodes.
+    TProgram *front = nullptr;
+    QHash<QString, QTreeWidgetItem *> pageNodes;
+    for (TProgram *page : pages) {
+        QTreeWidgetItem *cardNode = m_tree->CardNode(page->CardName);
+        if (!cardNode)
+            continue;
+        const int index = int(m_project.PagesOfCard(page->CardName).indexOf(page));
+        QTreeWidgetItem *node = m_tree->AddPageNode(cardNode, page, index);
+        node->setText(0, page->PageName);
+        pageNodes.insert(page->PageUID, node);
+        front = page;
+    }
+    QHash<QString, QTreeWidgetItem *> regionNodes;
+    for (TRegion *region : regions) {
+        QTreeWidgetItem *pageNode = pageNodes.value(region->PageUID);
+        int index = -1;
+        if (!pageNode) {
+            TProgram *page = m_project.PageOfRegion(region);
+            pageNode = m_tree->NodeOf(page);
+            index = int(m_project.RegionsOfPage(page).indexOf(region));
+            front = page;
+        }
+        if (!pageNode)
+            continue;
+        QTreeWidgetItem *node = m_tree->AddRegionNode(pageNode, region, index);
+        node->setText(0, region->RegionName);
+        regionNodes.insert(region->RegionUID, node);
+    }
+    for (TFodder *fodder : fodders) {
+        QTreeWidgetItem *regionNode = regionNodes.value(fodder->RegionUID);
+        int index = -1;
+        if (!regionNode) {
+            TRegion *region = m_project.RegionOfFodder(fodder);
+            regionNode = m_tree->NodeOf(region);
+            index = int(m_project.FoddersOfRegion(region).indexOf(fodder));
+            front = m_project.PageOfRegion(region);
+        }
+        if (!regionNode)
+            continue;
+        QTreeWidgetItem *node = m_tree->InsertFodderNode(regionNode, index, fodder);
+        node->setText(0, fodder->FodderName);
+    }
+    // Their page comes to the front, built afresh so that the panels stack
+    // in list order.
+    if (front) {
+        m_canvas->DestroyPanel(front->PanelName);
+        showPage(front);
+    }
+    if (!pages.isEmpty())
+        SelectPage(pages.first());
+    else if (!regions.isEmpty())
+        SelectRegion(regions.first());
+    else if (!fodders.isEmpty())
+        SelectFodder(fodders.first());
+    if (m_next)
+        m_next->ObjectsRestored(pages, regions, fodders);
+}
+
 void TObjectController::reselectLater()
 {
     // The model is still removing; once it is done, the grid and the canvas
@@ -998,7 +1121,9 @@ void TObjectController::reselectLater()
 
 void TObjectController::PageRemoving(TProgram *page)
 {
-    m_undo.clear();
+    // A removal the history does not hold ends it.
+    if (!m_historyRunning)
+        m_undo.clear();
     reselectLater();
     if (m_rows.Page() == page)
         m_rows.Clear(), m_grid->ClearRows();
@@ -1010,7 +1135,9 @@ void TObjectController::PageRemoving(TProgram *page)
 
 void TObjectController::RegionRemoving(TRegion *region)
 {
-    m_undo.clear();
+    // A removal the history does not hold ends it.
+    if (!m_historyRunning)
+        m_undo.clear();
     reselectLater();
     if (m_rows.Region() == region)
         m_rows.Clear(), m_grid->ClearRows();
@@ -1022,7 +1149,9 @@ void TObjectController::RegionRemoving(TRegion *region)
 
 void TObjectController::FodderRemoving(TFodder *fodder)
 {
-    m_undo.clear();
+    // A removal the history does not hold ends it.
+    if (!m_historyRunning)
+        m_undo.clear();
     reselectLater();
     if (m_rows.Fodder() == fodder)
         m_rows.Clear(), m_grid->ClearRows();

@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TBmpListPanel;
 struct TEditSnapshot;
+struct TObjectHistoryHooks;
 class TCanvas;
 class TModelUi;
 class TObjectTree;
@@ -105,9 +106,10 @@ public:
     void EditButton(int row);
     void OpenEditor(TFodder *fodder);
 
-    // Property edits, dialog results and sizer moves can be undone (Ctrl+Z
-    // in the tree, the grid and the canvas); removing objects or loading a
-    // playbill clears the history.
+    // Property edits, dialog results, sizer moves, renames and the adds and
+    // deletes of pages, regions and materials can be undone (Ctrl+Z in the
+    // tree, the grid and the canvas); deleting a card, loading or clearing
+    // a playbill, and removals made elsewhere clear the history.
     QUndoStack *UndoStack() { return &m_undo; }
     QAction *UndoAction() const { return m_undoAction; }
     QAction *RedoAction() const { return m_redoAction; }
@@ -142,6 +144,8 @@ public:
     void AllCleared() override;
     void CardResized(TFIXModem *card) override;
     void Renamed(TSelection::Level level, const QString &oldName, const QString &newName) override;
+    void ObjectsRestored(const QList<TProgram *> &pages, const QList<TRegion *> &regions,
+                         const QList<TFodder *> &fodders) override;
 
 signals:
     // After every selection (TSelection::Level): the main window enables its
@@ -170,6 +174,12 @@ private:
     // of one gesture are one undo step.
     void pushEdit(const TEditSnapshot &before, int gesture = 0);
     void afterUndo(const TEditSnapshot &snapshot);
+    TObjectHistoryHooks historyHooks();
+    // The history step of an add that succeeded.
+    void pushAdded(const TAddResult &result);
+    // Selects the object and renames it through the grid's rules; the name
+    // it got, empty when the object is gone.
+    QString renameTo(const TSelection &object, const QString &name);
     void clearHandles();
     void setCurrentNode(QTreeWidgetItem *item);
     void addPageViews(TProgram *page);
@@ -200,6 +210,7 @@ private:
     QWidget *m_dialogParent = nullptr;
 
     QUndoStack m_undo;
+    int m_historyRunning = 0;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     bool m_guard = false;

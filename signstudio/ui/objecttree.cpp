@@ -37,6 +37,15 @@ T *objectOf(const QTreeWidgetItem *item, TSelection::Level level)
         return nullptr;
     return reinterpret_cast<T *>(item->data(0, kObjectRole).value<quintptr>());
 }
+
+void insertChildAt(QTreeWidgetItem *parent, int index, QTreeWidgetItem *child)
+{
+    if (index < 0 || index >= parent->childCount())
+        parent->addChild(child);
+    else
+        parent->insertChild(index, child);
+}
+
 } // namespace
 
 TObjectTree::TObjectTree(QWidget *parent)
@@ -102,25 +111,25 @@ QTreeWidgetItem *TObjectTree::AddCardNode(const QString &name, int stateImage)
     return item;
 }
 
-QTreeWidgetItem *TObjectTree::AddPageNode(QTreeWidgetItem *card, TProgram *page)
+QTreeWidgetItem *TObjectTree::AddPageNode(QTreeWidgetItem *card, TProgram *page, int index)
 {
     if (!card)
         return nullptr;
     auto *item = new QTreeWidgetItem({QString()});
     item->setData(0, kLevelRole, int(TSelection::Page));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(page)));
-    card->addChild(item);
+    insertChildAt(card, index, item);
     return remember(item, page);
 }
 
-QTreeWidgetItem *TObjectTree::AddRegionNode(QTreeWidgetItem *page, TRegion *region)
+QTreeWidgetItem *TObjectTree::AddRegionNode(QTreeWidgetItem *page, TRegion *region, int index)
 {
     if (!page)
         return nullptr;
     auto *item = new QTreeWidgetItem({QString()});
     item->setData(0, kLevelRole, int(TSelection::Region));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(region)));
-    page->addChild(item);
+    insertChildAt(page, index, item);
     return remember(item, region);
 }
 
@@ -131,7 +140,7 @@ QTreeWidgetItem *TObjectTree::InsertFodderNode(QTreeWidgetItem *region, int inde
     auto *item = new QTreeWidgetItem({QString()});
     item->setData(0, kLevelRole, int(TSelection::Material));
     item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(fodder)));
-    region->insertChild(qBound(0, index, region->childCount()), item);
+    insertChildAt(region, index, item);
     return remember(item, fodder);
 }
 

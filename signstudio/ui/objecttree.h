@@ -21,8 +21,9 @@ public:
     static TFodder *FodderOf(const QTreeWidgetItem *item);
 
     QTreeWidgetItem *AddCardNode(const QString &name, int stateImage);
-    QTreeWidgetItem *AddPageNode(QTreeWidgetItem *card, TProgram *page);
-    QTreeWidgetItem *AddRegionNode(QTreeWidgetItem *page, TRegion *region);
+    // index: the node's place among its siblings; -1 puts it last.
+    QTreeWidgetItem *AddPageNode(QTreeWidgetItem *card, TProgram *page, int index = -1);
+    QTreeWidgetItem *AddRegionNode(QTreeWidgetItem *page, TRegion *region, int index = -1);
     QTreeWidgetItem *InsertFodderNode(QTreeWidgetItem *region, int index, TFodder *fodder);
 
     QTreeWidgetItem *CardNode(const QString &name) const;

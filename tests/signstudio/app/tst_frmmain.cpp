@@ -980,7 +980,8 @@ void TestMainWindow::editMenuUndoRedoAndDeleteKey()
     QVERIFY(page);
     QAction *undo = w->Action("actUndo");
     QAction *redo = w->Action("actRedo");
-    QVERIFY(!undo->isEnabled());
+    QVERIFY(undo->isEnabled()); // the add
+    QVERIFY(!redo->isEnabled());
     QCOMPARE(undo->text(), QString("Undo(&U)"));
     w->ObjectViews()->SelectNode(tree(*w)->topLevelItem(0)->child(0));
     w->ObjectViews()->Grid()->SetValue(2, "09:30");
@@ -1005,4 +1006,13 @@ void TestMainWindow::editMenuUndoRedoAndDeleteKey()
     QTest::keyClick(tree(*w), Qt::Key_Delete);
     QCOMPARE(fx.questions, QStringList{"Want to delete the currently displayed page?"});
     QVERIFY(w->Project().PagesOfCard("Hall").isEmpty());
+    // The delete is undone with the same key; the page comes back as it was.
+    QTest::keyClick(tree(*w), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->Project().PagesOfCard("Hall"), QList<TProgram *>{page});
+    QCOMPARE(page->StartTime, QString("09:30"));
+    QCOMPARE(tree(*w)->currentItem(), tree(*w)->topLevelItem(0)->child(0));
+    undo->trigger();
+    undo->trigger();
+    QVERIFY(w->Project().PagesOfCard("Hall").isEmpty());
+    QVERIFY(!undo->isEnabled());
 }

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Built
@@ -433,6 +435,105 @@ void TestProjectModel::deleteCascadesWithinCard()
     QVERIFY(p.PagesOfCard(QStringLiteral("D")).isEmpty());
     QVERIFY(p.Fodders.empty());
     QCOMPARE(p.Pages.size(), size_t(1));
+}
+
+// Taking a page, region or material out hands over it and everything it
+// holds, wherever they sit in the lists (here between another card's
+// objects); putting them back gives the very lists of before.
+void TestProjectModel::takeAndPutBackRestoreLists_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QStringList>("gone");
+    QTest::newRow("page") << "a" << QStringList{"a", "ra", "ra2", "f1", "f2", "f3", "g1", "g2"};
+    QTest::newRow("first region") << "ra" << QStringList{"ra", "f1", "f2", "f3"};
+    QTest::newRow("second region") << "ra2" << QStringList{"ra2", "g1", "g2"};
+    QTest::newRow("material") << "f2" << QStringList{"f2"};
+}
+
+void TestProjectModel::takeAndPutBackRestoreLists()
+{
+    QFETCH(QString, taken);
+    QFETCH(QStringList, gone);
+    struct Heard : TProjectObserver
+    {
+        int removing = 0;
+        QList<void *> restored;
+        void PageRemoving(TProgram *) override { ++removing; }
+        void RegionRemoving(TRegion *) override { ++removing; }
+        void FodderRemoving(TFodder *) override { ++removing; }
+        void ObjectsRestored(const QList<TProgram *> &pages, const QList<TRegion *> &regions,
+                             const QList<TFodder *> &fodders) override
+        {
+            restored.append(QList<void *>(pages.begin(), pages.end()));
+            restored.append(QList<void *>(regions.begin(), regions.end()));
+            restored.append(QList<void *>(fodders.begin(), fodders.end()));
+        }
+    } heard;
+    TProject p;
+    setupProject(p);
+    TFIXModem *c = addCard(p, QStringLiteral("C"));
+    addCard(p, QStringLiteral("D"));
+    QHash<QString, void *> objects;
+    const Built a = pageWithRegion(p, QStringLiteral("C"));
+    const Built d = pageWithRegion(p, QStringLiteral("D"));
+    TRegion *ra2 = p.AddRegion(TSelection::ForPage(a.page)).region;
+    auto add = [&](TRegion *r) { return p.AddFodder(TSelection::ForRegion(r), fkSingleText).fodder; };
+    objects = {{"a", a.page}, {"ra", a.region}, {"ra2", ra2}, {"f1", add(a.region)}, {"g1", add(ra2)},
+               {"f2", add(a.region)}, {"d1", add(d.region)}, {"g2", add(ra2)}, {"f3", add(a.region)}};
+    objects.insert("b", p.AddPage(TSelection::ForCard(QStringLiteral("C"))).page);
+    // Regions a, d, a2; the materials mixed as a file may list them: both
+    // lists mix what is taken with what stays.
+    QCOMPARE(p.Regions[1].get(), d.region);
+    const QList<void *> mixed{objects["f1"], objects["d1"], objects["g1"], objects["f2"], objects["g2"], objects["f3"]};
+    std::stable_sort(p.Fodders.begin(), p.Fodders.end(), [&](const auto &x, const auto &y) {
+        return mixed.indexOf(x.get()) < mixed.indexOf(y.get());
+    });
+    auto pointers = [](const auto &list) {
+        QList<void *> out;
+        for (const auto &o : list)
+            out << o.get();
+        return out;
+    };
+    const QList<void *> pages = pointers(p.Pages), regions = pointers(p.Regions), fodders = pointers(p.Fodders);
+    QCOMPARE(fodders, mixed);
+    QSet<void *> goneObjects;
+    for (const QString &name : gone)
+        goneObjects.insert(objects.value(name));
+    auto without = [&](QList<void *> list) {
+        list.removeIf([&](void *o) { return goneObjects.contains(o); });
+        return list;
+    };
+
+    p.SetObserver(&heard);
+    TTakenObjects held;
+    if (taken == "a")
+        held = p.TakePage(a.page);
+    else if (taken.startsWith('r'))
+        held = p.TakeRegion(static_cast<TRegion *>(objects[taken]));
+    else
+        held = p.TakeFodder(static_cast<TFodder *>(objects[taken]));
+    QCOMPARE(heard.removing, gone.size());
+    QCOMPARE(pointers(p.Pages), without(pages));
+    QCOMPARE(pointers(p.Regions), without(regions));
+    QCOMPARE(pointers(p.Fodders), without(fodders));
+    QVERIFY(c->Modified);
+
+    c->Modified = false;
+    p.PutBack(held);
+    QVERIFY(held.IsEmpty());
+    QCOMPARE(pointers(p.Pages), pages);
+    QCOMPARE(pointers(p.Regions), regions);
+    QCOMPARE(pointers(p.Fodders), fodders);
+    QVERIFY(c->Modified);
+    // Heard once, page first, each list in list order.
+    QList<void *> expected;
+    for (const char *name : {"a", "ra", "ra2"})
+        if (gone.contains(QLatin1String(name)))
+            expected << objects.value(QLatin1String(name));
+    expected.append(mixed);
+    expected.removeIf([&](void *o) { return !goneObjects.contains(o); });
+    QCOMPARE(heard.restored, expected);
+    p.SetObserver(nullptr);
 }
 
 void TestProjectModel::deleteAnsweredNo()

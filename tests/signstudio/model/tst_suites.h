@@ -64,6 +64,8 @@ private slots:
     void samNamesOnTwoPages();
     void deleteCascadesWithinCard();
     void deleteAnsweredNo();
+    void takeAndPutBackRestoreLists_data();
+    void takeAndPutBackRestoreLists();
     void renameCollisions();
     void renameCardFollows();
     void resizeEmptiesPlaybill();

@@ -84,6 +84,10 @@ private slots:
     void deleteFromCanvasMenu();
     void languageSwitchRefills();
     void undoRedo();
+    void undoAddsAndDeletes();
+    void undoDeletedPageInItsPlace();
+    void undoRenames_data();
+    void undoRenames();
     void undoKeyInGrid();
     void modelDeletionReselects();
     void previewDrawn();
@@ -934,7 +938,7 @@ void TestController::undoRedo()
     m_ctl->AddRegion();
     TRegion *region = m_project->Regions.front().get();
     QUndoStack *undo = m_ctl->UndoStack();
-    QCOMPARE(undo->count(), 0);
+    QCOMPARE(undo->count(), 2); // the adds
 
     m_grid->SetValue(2, QStringLiteral("13"));
     QCOMPARE(region->Left, 16);
@@ -942,7 +946,7 @@ void TestController::undoRedo()
     sendMouse(m_ctl->Canvas()->Sizer(), QEvent::MouseButtonPress, QPoint(20, 10), Qt::LeftButton);
     sendMouse(m_ctl->Canvas()->Sizer(), QEvent::MouseButtonRelease, QPoint(20, 10), Qt::NoButton);
     QCOMPARE(boundsOf(region), QRect(16, 8, 160, 32));
-    QCOMPARE(undo->count(), 2);
+    QCOMPARE(undo->count(), 4);
 
     card->Modified = false;
     undo->undo();
@@ -957,26 +961,224 @@ void TestController::undoRedo()
     QCOMPARE(region->Left, 16);
     QCOMPARE(m_grid->Value(2), QStringLiteral("16"));
 
-    // Material edits; a rename is not part of the history.
+    // Material edits; a rename is a step of its own.
     m_ctl->AddFodder(fkSingleText);
     TFodder *f = m_project->Fodders.front().get();
     m_ctl->SelectFodder(f);
     const int before = undo->index();
+    m_grid->SetValue(1, QStringLiteral("Renamed"));
     m_grid->SetValue(6, QStringLiteral("300"));
     QCOMPARE(f->StayTime, 255);
-    m_grid->SetValue(1, QStringLiteral("Renamed"));
-    QCOMPARE(undo->index(), before + 1);
-    QCOMPARE(undo->count(), before + 1); // the undone move is gone
+    QCOMPARE(undo->index(), before + 2);
+    QCOMPARE(undo->count(), before + 2);
     f->PictureFiles.append(TFileInfo{1, QStringLiteral("/tmp/kept.bmp")});
     undo->undo();
     QCOMPARE(f->StayTime, 1);
     QCOMPARE(m_grid->Value(6), QStringLiteral("1"));
     QCOMPARE(f->FodderName, QStringLiteral("Renamed"));
     QCOMPARE(f->PictureFiles.size(), 1);
+    undo->undo();
+    QVERIFY(f->FodderName != QStringLiteral("Renamed"));
+    undo->redo();
+    undo->redo();
+    QCOMPARE(f->StayTime, 255);
 
-    // Removing objects clears the history.
+    // A delete is a step of its own: undoing it brings back the material
+    // the edits before it refer to.
     QVERIFY(m_ctl->DeleteSelected());
+    QCOMPARE(undo->index(), before + 3);
+    undo->undo();
+    QCOMPARE(m_project->FoddersOfRegion(region), QList<TFodder *>{f});
+    undo->undo();
+    QCOMPARE(f->StayTime, 1);
+
+    // A removal made outside the history ends it.
+    m_project->RemoveFodder(f);
     QCOMPARE(undo->count(), 0);
+}
+
+namespace {
+
+QStringList childTexts(const QTreeWidgetItem *node)
+{
+    QStringList texts;
+    for (int i = 0; node && i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+// Adding and deleting regions and materials are steps of the history; an
+// undone delete brings back the same objects with their nodes, panels and
+// places, and selects what came back.
+void TestController::undoAddsAndDeletes()
+{
+    addCard(QStringLiteral("C1"), 320, 64);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    TRegion *region = m_project->Regions.front().get();
+    m_ctl->AddFodder(fkSingleText);
+    m_ctl->AddFodder(fkTime);
+    const QList<TFodder *> fodders = m_project->FoddersOfRegion(region);
+    QCOMPARE(fodders.size(), 2);
+    QStringList names{fodders.at(0)->FodderName, fodders.at(1)->FodderName};
+    QUndoStack *undo = m_ctl->UndoStack();
+    QCOMPARE(undo->count(), 4);
+
+    m_ctl->SelectRegion(region);
+    m_ui.asked.clear();
+    QVERIFY(m_ctl->DeleteSelected());
+    QCOMPARE(m_ui.asked, QStringList{"dlg_del_area"});
+    QVERIFY(m_project->Regions.empty());
+    QVERIFY(m_project->Fodders.empty());
+    QVERIFY(!m_tree->NodeOf(region));
+    QVERIFY(!m_canvas->Panel(region->PanelName));
+    QCOMPARE(undo->count(), 5);
+
+    for (int round = 0; round < 2; ++round) {
+        undo->undo();
+        QCOMPARE(m_project->Regions.front().get(), region);
+        QCOMPARE(m_project->FoddersOfRegion(region), fodders);
+        QCOMPARE(childTexts(m_tree->NodeOf(region)), names);
+        QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(region));
+        QCOMPARE(m_grid->Value(1), region->RegionName);
+        TCanvasPanel *panel = m_canvas->Panel(region->PanelName);
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->geometry(), QRect(0, 0, 160, 32));
+        QCOMPARE(m_canvas->Sizer()->TargetName(), region->PanelName);
+        QVERIFY(m_canvas->ImageOf(fodders.at(0)->PanelName));
+        QVERIFY(m_canvas->ImageOf(fodders.at(1)->PanelName));
+        if (round == 0) {
+            undo->redo();
+            QVERIFY(m_project->Regions.empty());
+            QVERIFY(!m_tree->NodeOf(region));
+        }
+    }
+
+    // The adds, last first; redone in their places.
+    undo->undo();
+    QCOMPARE(m_project->FoddersOfRegion(region), QList<TFodder *>{fodders.at(0)});
+    QCOMPARE(childTexts(m_tree->NodeOf(region)), QStringList{names.at(0)});
+    QVERIFY(!m_canvas->Panel(fodders.at(1)->PanelName));
+    undo->undo();
+    QVERIFY(m_project->Fodders.empty());
+    undo->redo();
+    undo->redo();
+    QCOMPARE(m_project->FoddersOfRegion(region), fodders);
+    QCOMPARE(childTexts(m_tree->NodeOf(region)), names);
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(fodders.at(1)));
+    QVERIFY(m_canvas->Panel(fodders.at(1)->PanelName)->isVisible());
+
+    // Undoing every step leaves the card as it was before the page.
+    while (undo->canUndo())
+        undo->undo();
+    QVERIFY(m_project->Pages.empty());
+    QCOMPARE(m_tree->CardNode(QStringLiteral("C1"))->childCount(), 0);
+    // A new step drops the undone adds for good.
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    QCOMPARE(undo->count(), 1);
+    QCOMPARE(m_project->Pages.size(), size_t(1));
+}
+
+// A deleted page comes back between its neighbours, with its regions.
+void TestController::undoDeletedPageInItsPlace()
+{
+    addCard(QStringLiteral("C1"), 320, 64);
+    QTreeWidgetItem *cardNode = m_tree->CardNode(QStringLiteral("C1"));
+    for (int i = 0; i < 3; ++i) {
+        m_ctl->SelectNode(cardNode);
+        m_ctl->AddPage();
+        m_ctl->AddRegion();
+        m_ctl->AddRegion();
+    }
+    const QStringList pages = childTexts(cardNode);
+    QCOMPARE(pages.size(), 3);
+    TProgram *middle = m_project->PagesOfCard(QStringLiteral("C1")).at(1);
+    const QList<TRegion *> regions = m_project->RegionsOfPage(middle);
+    QCOMPARE(regions.size(), 2);
+    m_ctl->SelectPage(middle);
+    QVERIFY(m_ctl->DeleteSelected());
+    QCOMPARE(m_ui.asked.last(), QStringLiteral("dlg_del_page"));
+    QCOMPARE(childTexts(cardNode), (QStringList{pages.at(0), pages.at(2)}));
+
+    m_ctl->UndoStack()->undo();
+    QCOMPARE(childTexts(cardNode), pages);
+    QCOMPARE(m_project->PagesOfCard(QStringLiteral("C1")).at(1), middle);
+    QCOMPARE(m_project->RegionsOfPage(middle), regions);
+    QCOMPARE(childTexts(m_tree->NodeOf(middle)), (QStringList{regions.at(0)->RegionName, regions.at(1)->RegionName}));
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(middle));
+    // The page is the one the canvas shows, with both regions.
+    TCanvasPanel *panel = m_canvas->Panel(middle->PanelName);
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(m_canvas->Panel(regions.at(0)->PanelName));
+    QVERIFY(m_canvas->Panel(regions.at(1)->PanelName));
+}
+
+void TestController::undoRenames_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("card") << int(TSelection::Card);
+    QTest::newRow("page") << int(TSelection::Page);
+    QTest::newRow("region") << int(TSelection::Region);
+    QTest::newRow("material") << int(TSelection::Material);
+}
+
+// A rename through the grid is a step: undo gives the old name back in the
+// model and the tree, and redo the new one, whatever is selected meanwhile.
+void TestController::undoRenames()
+{
+    QFETCH(int, level);
+    addCard(QStringLiteral("C1"), 320, 64);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    m_ctl->AddFodder(fkSingleText);
+    TProgram *page = m_project->Pages.front().get();
+    TRegion *region = m_project->Regions.front().get();
+    TFodder *fodder = m_project->Fodders.front().get();
+    auto node = [&]() -> QTreeWidgetItem * {
+        switch (level) {
+        case TSelection::Card: return m_tree->topLevelItem(0);
+        case TSelection::Page: return m_tree->NodeOf(page);
+        case TSelection::Region: return m_tree->NodeOf(region);
+        default: return m_tree->NodeOf(fodder);
+        }
+    };
+    auto name = [&]() {
+        switch (level) {
+        case TSelection::Card: return m_project->Cards.At(0)->Name;
+        case TSelection::Page: return page->PageName;
+        case TSelection::Region: return region->RegionName;
+        default: return fodder->FodderName;
+        }
+    };
+    const QString old = name();
+    m_ctl->SelectNode(node());
+    const int steps = m_ctl->UndoStack()->count();
+    m_grid->SetValue(1, QStringLiteral("Lobby"));
+    QCOMPARE(name(), QStringLiteral("Lobby"));
+    QCOMPARE(m_ctl->UndoStack()->count(), steps + 1);
+
+    m_ctl->SelectNode(m_tree->topLevelItem(0)->child(0));
+    m_ctl->UndoStack()->undo();
+    QCOMPARE(name(), old);
+    QCOMPARE(node()->text(0), old);
+    QCOMPARE(m_tree->currentItem(), node());
+    QCOMPARE(m_grid->Value(1), old);
+    if (level == TSelection::Card) {
+        QCOMPARE(page->CardName, old);
+        QCOMPARE(fodder->CardName, old);
+    }
+    m_ctl->UndoStack()->redo();
+    QCOMPARE(name(), QStringLiteral("Lobby"));
+    QCOMPARE(node()->text(0), QStringLiteral("Lobby"));
+    if (level == TSelection::Region) {
+        QCOMPARE(fodder->RegionName, QStringLiteral("Lobby"));
+        QCOMPARE(m_canvas->Panel(region->PanelName)->Caption(), QStringLiteral("Lobby"));
+    }
 }
 
 void TestController::undoKeyInGrid()
