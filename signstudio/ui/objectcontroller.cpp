@@ -93,11 +93,11 @@ TObjectController::TObjectController(TProject &project, TObjectTree *tree, TProp
         m_grid->addAction(a);
         m_canvas->addAction(a);
     }
-    // Delete on the tree or the canvas deletes the selected object, after
-    // its confirmation.
+    // Delete on the tree or the canvas (the sizer included) deletes the
+    // selected object, after its confirmation.
     auto *del = new QAction(this);
     del->setShortcut(QKeySequence::Delete);
-    del->setShortcutContext(Qt::WidgetShortcut);
+    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(del, &QAction::triggered, this, [this] { DeleteSelected(); });
     m_tree->addAction(del);
     m_canvas->addAction(del);

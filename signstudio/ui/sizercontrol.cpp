@@ -20,9 +20,10 @@ TSizerControl::TSizerControl(QWidget *target, double zoom, const QRect &cardBoun
         m_bounds = cardBounds.isNull() ? target->geometry() : cardBounds;
         setGeometry(SizerGeometry::Scaled(m_bounds, m_zoom));
     }
+    // Keyboard focus stays where it is (the tree keeps its arrow keys); a
+    // press on the sizer takes it.
     show();
     raise();
-    setFocus(Qt::OtherFocusReason);
 }
 
 void TSizerControl::ReportCreated()

@@ -89,6 +89,7 @@ private slots:
     void undoRenames_data();
     void undoRenames();
     void undoKeyInGrid();
+    void keyboardInTreeAndOnSizer();
     void modelDeletionReselects();
     void previewDrawn();
     void treeFollowsCode();
@@ -1195,6 +1196,46 @@ void TestController::undoKeyInGrid()
     QTest::keyClick(m_grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(page->StartTime, QStringLiteral("00:00"));
     QCOMPARE(m_grid->Value(2), QStringLiteral("00:00"));
+}
+
+// Selecting regions with the arrow keys leaves the keys with the tree (the
+// sizer does not take them); Delete works on the tree and on the sizer.
+void TestController::keyboardInTreeAndOnSizer()
+{
+    addCard(QStringLiteral("C1"), 320, 64);
+    m_ctl->SelectNode(m_tree->CardNode(QStringLiteral("C1")));
+    m_ctl->AddPage();
+    m_ctl->AddRegion();
+    m_ctl->AddRegion();
+    TProgram *page = m_project->Pages.front().get();
+    const QList<TRegion *> regions = m_project->RegionsOfPage(page);
+    m_ctl->SelectPage(page);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window, 2000));
+    m_tree->setFocus();
+    QTest::keyClick(m_tree, Qt::Key_Down);
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(regions.at(0)));
+    QVERIFY(m_canvas->Sizer());
+    QVERIFY(m_tree->hasFocus());
+    QTest::keyClick(m_tree, Qt::Key_Down);
+    QCOMPARE(m_tree->currentItem(), m_tree->NodeOf(regions.at(1)));
+    m_ui.asked.clear();
+    QTest::keyClick(m_tree, Qt::Key_Delete);
+    QCOMPARE(m_ui.asked, QStringList{"dlg_del_area"});
+    QCOMPARE(m_project->RegionsOfPage(page), QList<TRegion *>{regions.at(0)});
+
+    m_ctl->SelectRegion(regions.at(0));
+    TSizerControl *sizer = m_canvas->Sizer();
+    QVERIFY(sizer);
+    sendMouse(sizer, QEvent::MouseButtonPress, QPoint(20, 10), Qt::LeftButton);
+    sendMouse(sizer, QEvent::MouseButtonRelease, QPoint(20, 10), Qt::NoButton);
+    QVERIFY(sizer->hasFocus());
+    QTest::keyClick(sizer, Qt::Key_Delete);
+    QCOMPARE(m_ui.asked.size(), 2);
+    QVERIFY(m_project->RegionsOfPage(page).isEmpty());
+    // And back with the undo key on the canvas.
+    QTest::keyClick(m_canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_project->RegionsOfPage(page), QList<TRegion *>{regions.at(0)});
 }
 
 void TestController::modelDeletionReselects()
