@@ -185,8 +185,11 @@ int SetupCli::Run(const QStringList &arguments)
 
 int SetupCli::Search(SetupEngine &engine, bool json)
 {
+    // Ends this step's connections to the engine with the step: the engine
+    // outlives it and may still signal (late copies of a reply).
+    QObject scope;
     bool failed = false;
-    QObject::connect(&engine, &SetupEngine::SendFailed, [&failed] { failed = true; });
+    QObject::connect(&engine, &SetupEngine::SendFailed, &scope, [&failed] { failed = true; });
     engine.StartSearch();
     SearchCountdown countdown;
     countdown.Reset();
@@ -244,8 +247,9 @@ int SetupCli::Read(SetupEngine &engine, const QString &target)
         return -1;
     };
 
+    QObject scope; // see Search
     bool failed = false;
-    QObject::connect(&engine, &SetupEngine::SendFailed, [&failed] { failed = true; });
+    QObject::connect(&engine, &SetupEngine::SendFailed, &scope, [&failed] { failed = true; });
     engine.StartSearch();
     engine.OnSendSpanTick();
     WaitFor([&] { return failed || rowOfTarget() >= 0; }, LocateMs);
@@ -257,7 +261,7 @@ int SetupCli::Read(SetupEngine &engine, const QString &target)
         return Fail(ExitNotFound, QStringLiteral("no card %1 answered the search").arg(wanted));
 
     bool answered = false;
-    QObject::connect(&engine, &SetupEngine::InfoReplyHandled, [&answered] { answered = true; });
+    QObject::connect(&engine, &SetupEngine::InfoReplyHandled, &scope, [&answered] { answered = true; });
     if (!engine.SelectRow(row))
         return Fail(ExitNetwork, QStringLiteral("cannot send the information request to %1").arg(wanted));
     if (!WaitFor([&] { return answered; }, ReadMs))
@@ -304,16 +308,17 @@ int SetupCli::Set(SetupEngine &engine, const QString &target, const QStringList 
         CardKeys::Apply(engine.Form(), a, engine.DhcpFeature(), m_cardColor);
     const QStringList wanted = CardKeys::Show(engine.Form(), engine.DhcpFeature());
 
+    QObject scope; // see Search
     QString refused;
     bool sendFailed = false;
-    QObject::connect(&engine, &SetupEngine::WriteRefused, [&refused](const SettingsForm::WriteResult &r) {
+    QObject::connect(&engine, &SetupEngine::WriteRefused, &scope, [&refused](const SettingsForm::WriteResult &r) {
         refused = QString::fromLatin1(MessageOf(r.ErrorKey));
         if (!r.Value.isEmpty())
             refused += QStringLiteral(": \"%1\" (0 to %2)").arg(r.Value).arg(r.Max);
     });
-    QObject::connect(&engine, &SetupEngine::SendFailed, [&sendFailed] { sendFailed = true; });
+    QObject::connect(&engine, &SetupEngine::SendFailed, &scope, [&sendFailed] { sendFailed = true; });
     bool verified = false, success = false;
-    QObject::connect(&engine, &SetupEngine::Verified, [&](bool ok) {
+    QObject::connect(&engine, &SetupEngine::Verified, &scope, [&](bool ok) {
         verified = true;
         success = ok;
     });
