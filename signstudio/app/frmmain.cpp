@@ -162,8 +162,12 @@ TfrmMain::~TfrmMain()
 {
     // Destruction: the settings file, then the serial port.
     SaveSettings();
-    if (m_link)
+    if (m_link) {
         m_link->CloseSerial();
+        // The links hold the project's cards and the window's views: they
+        // let go while both are still there, whichever outlives the other.
+        m_link->Attach(nullptr);
+    }
     // The views observe the project: they go before it does.
     delete m_objects;
     m_objects = nullptr;

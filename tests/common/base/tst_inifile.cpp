@@ -233,7 +233,7 @@ void TestIniFile::unreadableFileKeptBeforeSaving_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 24) << QStringLiteral("UTF-16");
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22) << QStringLiteral("UTF-16");
     QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0[A]\r\nk=v\r\n", 21) << QStringLiteral("binary");
     QTest::newRow("no sections") << QByteArray("CommMode=Network\r\nServerIP=1.2.3.4\r\n") << QStringLiteral("sections");
 }
