@@ -17,8 +17,8 @@ QString Msg(const QString &key)
 } // namespace
 
 CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &conversation,
-                       const QString &cardName, int netDelayMs, QObject *parent)
-    : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs)),
+                       const QString &cardName, int netDelayMs, bool rs485, QObject *parent)
+    : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs, rs485)),
       m_link(std::make_unique<CardLinksSendLink>(links)),
       m_send(std::make_unique<SendProcedure>(project, *m_host, *m_link)),
       m_router(std::make_unique<SendReplyRouter>(project.Cards, conversation, *m_send))
@@ -60,6 +60,11 @@ CardSender::~CardSender()
 SendProcedure &CardSender::Procedure()
 {
     return *m_send;
+}
+
+void CardSender::HandleBusEnvelope(const QByteArray &envelope)
+{
+    m_router->HandleEnvelope(envelope);
 }
 
 void CardSender::Start(const QString &jobId, int baseIntervalMs)

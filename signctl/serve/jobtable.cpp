@@ -36,6 +36,14 @@ ServeJob *JobTable::NextQueued(const QString &card)
     return nullptr;
 }
 
+ServeJob *JobTable::NextQueuedWhere(const std::function<bool(const ServeJob &)> &match)
+{
+    for (ServeJob &job : m_jobs)
+        if (job.Now == ServeJob::State::Queued && match(job))
+            return &job;
+    return nullptr;
+}
+
 int JobTable::QueuedCount(const QString &card) const
 {
     int n = 0;

@@ -25,6 +25,8 @@ public:
     ServeJob *Find(const QString &id);
     // The oldest queued job of the card; nullptr when none.
     ServeJob *NextQueued(const QString &card);
+    // The oldest queued job that matches; nullptr when none.
+    ServeJob *NextQueuedWhere(const std::function<bool(const ServeJob &)> &match);
     int QueuedCount(const QString &card) const;
     int Count() const { return int(m_jobs.size()); }
     void Remove(const QString &id);

@@ -20,6 +20,8 @@ struct ServeJob
     TextPlaybill Text;
     QString ProgramFile;
     QString SpoolDir;
+    // A card on a line that had not been heard was asked for its identity.
+    bool CardAsked = false;
     int Items = 0;
     int Total = 0;
     QString Outcome;
