@@ -15,14 +15,14 @@
 
 #include <QFileInfo>
 
-ServeLine::ServeLine(TProject &project, const LinkTarget &link, int pollSeconds, int netDelayMs, QObject *parent)
+ServeLine::ServeLine(TProject &project, const LinkTarget &link, int pollSeconds, int netDelayMs, LinkInterface *serial,
+                     QObject *parent)
     : QObject(parent), m_project(project), m_link(link)
 {
     m_host.Mode = LinkKind(link.Kind);
     m_host.Poll = pollSeconds;
     m_host.Delay = netDelayMs;
-    m_host.OnCardsChanged = [this] { emit CardsChanged(); };
-    m_links = std::make_unique<CardLinks>(project.Cards, m_host);
+    m_links = std::make_unique<CardLinks>(project.Cards, m_host, serial);
     // Replies are handed on as soon as they are whole, not after the
     // line's silence.
     if (auto *serial = qobject_cast<SerialLink *>(m_links->Serial()))
@@ -101,6 +101,7 @@ TFIXModem *ServeLine::AddCard(const QString &name, const QString &innerCode, int
     if (!Rs485())
         m_links->CurrentCardName = name;
     m_host.AddCardNode(card);
+    emit CardsChanged();
     return card;
 }
 

@@ -16,6 +16,7 @@
 
 class CardLinks;
 class CardSender;
+class LinkInterface;
 class SerialReplyDispatch;
 class TFIXModem;
 class TProject;
@@ -38,7 +39,9 @@ public:
     static constexpr int CommandLingerMs = 100;
     static constexpr int DefaultPaceMs = 30;
 
-    ServeLine(TProject &project, const LinkTarget &link, int pollSeconds, int netDelayMs, QObject *parent = nullptr);
+    // serial: the port (none: a real serial port; tests pass a fake).
+    ServeLine(TProject &project, const LinkTarget &link, int pollSeconds, int netDelayMs,
+              LinkInterface *serial = nullptr, QObject *parent = nullptr);
     ~ServeLine() override;
 
     // Opens the port; false with *error. The cards are asked at once.
