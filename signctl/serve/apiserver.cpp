@@ -180,7 +180,7 @@ void ApiServer::HandleSend(const QHttpServerRequest &request, QTcpSocket *socket
                    QStringLiteral("the request body is larger than %1 bytes").arg(m_maxBody));
         return;
     }
-    if (!m_service.Card(card).Error.isEmpty()) {
+    if (!m_service.HasCard(card)) {
         ReplyAnswer(socket, m_service.Card(card));
         return;
     }

@@ -65,6 +65,7 @@ public:
 
     QJsonArray Cards() const;
     Answer Card(const QString &id) const;
+    bool HasCard(const QString &id) const { return FindCard(id) != nullptr; }
     // A job id for the card's upload folder (reserved before the upload is stored).
     QString NewJobId() { return m_jobs.Add(QString()).Id; }
     // Queues the send under the reserved job id.

@@ -34,6 +34,7 @@ private slots:
     void storeKeepsToItsFolder();
     void multipart();
     void jobsExpireAfterAnHour();
+    void queueInOrder();
     void declaredLength_data();
     void declaredLength();
     void settings_data();
@@ -236,6 +237,30 @@ void TestServe::jobsExpireAfterAnHour()
     jobs.OnExpireTick();
     QVERIFY(jobs.Find(queuedId));
     QCOMPARE(jobs.tExpire.interval(), JobTable::ExpireIntervalMs);
+}
+
+void TestServe::queueInOrder()
+{
+    JobTable jobs;
+    const QString a1 = jobs.Add(QStringLiteral("a")).Id;
+    const QString b1 = jobs.Add(QStringLiteral("b")).Id;
+    const QString a2 = jobs.Add(QStringLiteral("a")).Id;
+    const QString a3 = jobs.Add(QStringLiteral("a")).Id;
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("a")), 3);
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a1);
+    // A job that runs, or ends, leaves the queue; the next one is the oldest left.
+    jobs.Find(a1)->Now = ServeJob::State::Running;
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a2);
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("a")), 2);
+    jobs.Remove(a2);
+    QCOMPARE(jobs.Find(a2), nullptr);
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a3);
+    QCOMPARE(jobs.NextQueuedWhere([](const ServeJob &) { return true; })->Id, b1);
+    jobs.Find(b1)->Now = ServeJob::State::Failed;
+    QCOMPARE(jobs.NextQueuedWhere([](const ServeJob &) { return true; })->Id, a3);
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("b")), 0);
+    QCOMPARE(jobs.Count(), 3);
+    QCOMPARE(jobs.Find(a1)->Card, QStringLiteral("a"));
 }
 
 void TestServe::declaredLength_data()
