@@ -18,6 +18,31 @@ QString TextPlaybill::Content() const
            + QStringLiteral("^0^0^0^0^0^1^") + text;
 }
 
+bool TextPlaybill::Refresh(TProject &project, const QString &cardName) const
+{
+    const QList<TProgram *> pages = project.PagesOfCard(cardName);
+    if (pages.size() != 1)
+        return false;
+    const QList<TRegion *> regions = project.RegionsOfPage(pages.first());
+    if (regions.size() != 1)
+        return false;
+    const QList<TFodder *> materials = project.FoddersOfRegion(regions.first());
+    if (materials.size() != 1 || materials.first()->Kind != fkSingleText)
+        return false;
+    const QSize screen = project.ScreenSizeOf(cardName);
+    TRegion *region = regions.first();
+    region->Left = 0;
+    region->Top = 0;
+    region->Width = screen.width();
+    region->Height = screen.height();
+    TFodder *material = materials.first();
+    material->Content = Content();
+    material->DisplayMode = Effect;
+    material->StayTime = Stay;
+    project.MarkModified(cardName);
+    return true;
+}
+
 bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *refusal) const
 {
     project.ClearCard(cardName);

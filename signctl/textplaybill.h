@@ -20,4 +20,8 @@ struct TextPlaybill
     // Replaces the card's playbill; false when the model refuses an object,
     // with *refusal the message key of the refusal.
     bool Build(TProject &project, const QString &cardName, QString *refusal) const;
+    // Puts this text into the playbill Build made for the card before (one
+    // page, one region, one single-line text), keeping its objects; false,
+    // with nothing changed, when the card's playbill is not of that shape.
+    bool Refresh(TProject &project, const QString &cardName) const;
 };

@@ -15,7 +15,7 @@ ServeJob &JobTable::Add(const QString &card)
     // across restarts.
     job.Id = QStringLiteral("%1-%2").arg(++m_next).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     job.Card = card;
-    job.Created = Now();
+    job.SetCreated(Now());
     m_jobs.push_back(job);
     m_byId.insert(job.Id, std::prev(m_jobs.end()));
     m_queued.append(job.Id);

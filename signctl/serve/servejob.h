@@ -29,7 +29,15 @@ struct ServeJob
     QDateTime Created;
     QDateTime Ended;
 
+    // Sets Created or Ended with its text (formatted once, shown often).
+    void SetCreated(const QDateTime &at);
+    void SetEnded(const QDateTime &at);
+
     bool Finished() const { return Now == State::Done || Now == State::Failed; }
     static QString StateName(State state);
     QJsonObject ToJson() const;
+
+private:
+    QString m_createdText;
+    QString m_endedText;
 };

@@ -311,14 +311,16 @@ ServeService::Answer ServeService::Send(const QString &cardId, const QString &jo
     job->Text = request.Text;
     job->ProgramFile = request.ProgramFile;
     job->SpoolDir = request.SpoolDir;
-    emit Event(QStringLiteral("job"), job->ToJson());
-    Answer a;
-    a.Status = 202;
-    a.Body = job->ToJson();
+    // A job that starts at once is told as running (its start is the event).
     if (!sender.Busy())
         StartNext(card->Name);
-    if (ServeJob *now = m_jobs.Find(jobId))
+    Answer a;
+    a.Status = 202;
+    if (ServeJob *now = m_jobs.Find(jobId)) {
         a.Body = now->ToJson();
+        if (now->Now == ServeJob::State::Queued)
+            emit Event(QStringLiteral("job"), a.Body);
+    }
     return a;
 }
 
@@ -388,15 +390,23 @@ bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *messa
         return false;
     }
     if (job.HasText) {
-        QString refusal;
-        if (job.Text.Build(m_project, card->Name, &refusal))
+        // A card that shows a text of ours takes the next text in the same
+        // objects: building anew scans every object of every card.
+        if (m_textCards.contains(card->Name) && job.Text.Refresh(m_project, card->Name))
             return true;
+        m_textCards.remove(card->Name);
+        QString refusal;
+        if (job.Text.Build(m_project, card->Name, &refusal)) {
+            m_textCards.insert(card->Name);
+            return true;
+        }
         *message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill") : Msg(refusal);
         *outcome = refusal.startsWith(QLatin1String("warn_card_version")) || refusal.isEmpty()
                        ? QStringLiteral("refused")
                        : QStringLiteral("conversion_failed");
         return false;
     }
+    m_textCards.remove(card->Name);
     // Names of pictures in an uploaded program file are relative to its folder.
     const QString base = QFileInfo(job.ProgramFile).absolutePath();
     const QString previous = QDir::currentPath();
@@ -436,7 +446,7 @@ void ServeService::EndJob(ServeJob &job, const QString &outcome, const QString &
         job.Message = job.Message + message;
     else
         job.Message = message + QStringLiteral("; ") + job.Message;
-    job.Ended = m_jobs.Now();
+    job.SetEnded(m_jobs.Now());
     m_spool.Remove(job.SpoolDir);
     emit Event(QStringLiteral("job"), job.ToJson());
 }

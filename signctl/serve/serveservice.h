@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -124,6 +125,8 @@ private:
     JobTable m_jobs;
     UploadSpool m_spool;
     QHash<QString, bool> m_online;
+    // Cards whose playbill is a text built by the service.
+    QSet<QString> m_textCards;
     // Each card's base send interval, from its registration.
     QHash<QString, int> m_pace;
     int m_reportedPace = DefaultPaceMs;
