@@ -1,6 +1,7 @@
 // Figures of signctl serve under load:
-//   bench_serve [CARDS [RUNS]]
-//                         starts the service and CARDS virtual cards (100);
+//   bench_serve [CARDS [RUNS [PROCESSES]]]
+//                         starts the service and CARDS virtual cards (100)
+//                         in PROCESSES processes (1);
 //                         RUNS times (5): times one text send alone, then one
 //                         text send to every card started at once through
 //                         the API; reports each run and the medians: the total
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 #include <functional>
 
@@ -156,24 +159,35 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const int rounds = argc > 2 ? qBound(1, QByteArray(argv[2]).toInt(), 20) : 5;
+    const int processes = argc > 3 ? qBound(1, QByteArray(argv[3]).toInt(), 16) : 1;
     const quint16 cardPort = FreePort();
     const quint16 http = FreePort();
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(Bin + QStringLiteral("/signctl/signctl"),
-                  {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort),
+    const QStringList wrap = qEnvironmentVariable("SERVE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    service.start(wrap.isEmpty() ? Bin + QStringLiteral("/signctl/signctl") : wrap.first(),
+                  wrap.mid(1) + QStringList{Bin + QStringLiteral("/signctl/signctl")}.mid(wrap.isEmpty() ? 1 : 0) + QStringList{QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort),
                    QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(http)});
     service.waitForStarted();
-    QProcess cards;
+    // The cards, in one process or spread over several (real cards do not
+    // share one processor).
+    std::vector<std::unique_ptr<QProcess>> cardProcesses;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    cards.setProcessEnvironment(env);
-    cards.setStandardOutputFile(QProcess::nullDevice());
-    cards.setStandardErrorFile(QProcess::nullDevice());
-    cards.start(Bin + QStringLiteral("/virtualcard/virtualcard"),
-                {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(cardPort),
-                 QStringLiteral("--count"), QString::number(count), QStringLiteral("--udp-address"), QStringLiteral("127.0.0.2"),
-                 QStringLiteral("--udp-port"), QString::number(FreePort())});
+    for (int k = 0; k < processes; ++k) {
+        const int n = count / processes + (k < count % processes ? 1 : 0);
+        auto cards = std::make_unique<QProcess>();
+        cards->setProcessEnvironment(env);
+        cards->setStandardOutputFile(QProcess::nullDevice());
+        cards->setStandardErrorFile(QProcess::nullDevice());
+        cards->start(Bin + QStringLiteral("/virtualcard/virtualcard"),
+                     {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(cardPort),
+                      QStringLiteral("--count"), QString::number(n), QStringLiteral("--inner-code"),
+                      QStringLiteral("1_2_3_4_5_6_%1_8").arg(k + 7), QStringLiteral("--mac"),
+                      QStringLiteral("00:A0:C0:%1:00:01").arg(k + 1, 2, 16, QLatin1Char('0')), QStringLiteral("--udp-address"),
+                      QStringLiteral("127.0.%1.2").arg(k), QStringLiteral("--udp-port"), QString::number(FreePort())});
+        cardProcesses.push_back(std::move(cards));
+    }
     QStringList codes;
     const bool up = WaitFor([&] {
         bool answered = false;
@@ -295,9 +309,11 @@ int main(int argc, char *argv[])
           << QString::number(Percentile(all, 1.0), 'f', 1) << " ms" << Qt::endl;
     Out() << "service memory        VmRSS " << ProcStatus(service.processId(), "VmRSS") << ", peak VmHWM "
           << ProcStatus(service.processId(), "VmHWM") << Qt::endl;
-    cards.terminate();
+    for (const auto &cards : cardProcesses)
+        cards->terminate();
     service.terminate();
-    cards.waitForFinished(5000);
+    for (const auto &cards : cardProcesses)
+        cards->waitForFinished(5000);
     service.waitForFinished(5000);
     return 0;
 }
