@@ -92,7 +92,7 @@ TFIXModem *ServeLine::Card(const QString &name) const
 
 TFIXModem *ServeLine::AddCard(const QString &name, const QString &innerCode, int width, int height, int version)
 {
-    if (m_project.Cards.FindByName(name))
+    if (m_project.Cards.FindByName(name) || (!Rs485() && !m_cards.isEmpty()))
         return nullptr;
     auto created = TFIXModem::Create(m_link.Kind, name, QString(), QString(), innerCode, QString(), QString(),
                                      m_project.Cards.Count() + 1, width, height, 56, version, 5, 8);

@@ -53,7 +53,7 @@ public:
     ServeHost &Host() { return m_host; }
 
     // A card on this line, offline until it answers; nullptr when another
-    // card has that name.
+    // card has that name, or a plain line has its card already.
     TFIXModem *AddCard(const QString &name, const QString &innerCode, int width, int height, int version);
     bool Holds(const QString &cardName) const { return m_cards.contains(cardName); }
     // The card's pace (base send interval in ms) as it reported it.

@@ -107,7 +107,8 @@ ServeService::ServeService(const ServeSettings &settings, QObject *parent)
 }
 
 // The cards of the program folder: on the first line or bus of the
-// folder's communication mode, else on the card server.
+// folder's communication mode (a plain line takes one card), else on the
+// card server.
 void ServeService::AddStoredCards()
 {
     if (!m_haveDir)
@@ -122,11 +123,13 @@ void ServeService::AddStoredCards()
         if (m_project.Cards.FindByName(stored.Name))
             continue;
         if (line) {
-            if (TFIXModem *card = line->AddCard(stored.Name, c.InnerCode, c.Width, c.Height, c.Version.toInt()))
+            if (TFIXModem *card = line->AddCard(stored.Name, c.InnerCode, c.Width, c.Height, c.Version.toInt())) {
                 card->ProgramFile = c.ProgramFile;
-            continue;
+                continue;
+            }
         }
-        auto card = TFIXModem::Create(LinkNetwork, stored.Name, QString(), c.IpAddress, c.InnerCode, c.MacAddress,
+        // On the card server, or on no link of the service (listed offline).
+        auto card = TFIXModem::Create(mode, stored.Name, QString(), c.IpAddress, c.InnerCode, c.MacAddress,
                                       c.ProgramFile, m_project.Cards.Count() + 1, c.Width, c.Height, 56,
                                       c.Version.toInt(), 5, 8);
         m_host.AddCardNode(m_project.Cards.Append(std::move(card)));
@@ -201,7 +204,9 @@ QJsonObject ServeService::Describe(const TFIXModem *card) const
     o.insert(QStringLiteral("card"), card->Name);
     o.insert(QStringLiteral("name"), card->Name);
     o.insert(QStringLiteral("inner_code"), card->InnerCode);
-    o.insert(QStringLiteral("link"), line ? QJsonValue(line->Link().Text()) : m_tcp ? QJsonValue(m_tcp->Text()) : QJsonValue());
+    o.insert(QStringLiteral("link"), line ? QJsonValue(line->Link().Text())
+                                     : m_tcp && card->LinkKind == LinkNetwork ? QJsonValue(m_tcp->Text())
+                                                                              : QJsonValue());
     o.insert(QStringLiteral("address"), line ? line->Link().Device : card->IpAddress);
     o.insert(QStringLiteral("width"), card->ScreenWidth);
     o.insert(QStringLiteral("height"), card->ScreenHeight);
@@ -336,16 +341,26 @@ void ServeService::StartNext(const QString &cardName)
         ServeJob *job = m_jobs.NextQueued(cardName);
         if (!job)
             return;
-        QString outcome;
-        QString message;
-        if (!BuildPlaybill(*job, &outcome, &message)) {
-            EndJob(*job, outcome, message);
-            continue;
-        }
-        job->Now = ServeJob::State::Running;
-        emit Event(QStringLiteral("job"), job->ToJson());
-        sender.Start(job->Id, m_pace.value(cardName, DefaultPaceMs));
+        if (Prepare(*job))
+            Launch(*job, sender, m_pace.value(cardName, DefaultPaceMs));
     }
+}
+
+bool ServeService::Prepare(ServeJob &job)
+{
+    QString outcome;
+    QString message;
+    if (BuildPlaybill(job, &outcome, &message))
+        return true;
+    EndJob(job, outcome, message);
+    return false;
+}
+
+void ServeService::Launch(ServeJob &job, CardSender &sender, int paceMs)
+{
+    job.Now = ServeJob::State::Running;
+    emit Event(QStringLiteral("job"), job.ToJson());
+    sender.Start(job.Id, paceMs);
 }
 
 // The oldest send waiting for a card of the free line. A card not heard yet
@@ -367,17 +382,11 @@ void ServeService::StartLineSend(ServeLine &line)
                    QStringLiteral("card %1 did not answer its identify frame on %2").arg(card->Name, line.Link().Device));
             continue;
         }
-        QString outcome;
-        QString message;
-        if (!BuildPlaybill(*job, &outcome, &message)) {
-            EndJob(*job, outcome, message);
+        if (!Prepare(*job))
             continue;
-        }
         CardSender &sender = SenderOf(card->Name);
-        job->Now = ServeJob::State::Running;
-        emit Event(QStringLiteral("job"), job->ToJson());
         line.HoldForSend(&sender, card);
-        sender.Start(job->Id, line.Pace(card->Name));
+        Launch(*job, sender, line.Pace(card->Name));
     }
 }
 

@@ -105,6 +105,10 @@ private:
     CardSender &SenderOf(const QString &cardName);
     void StartNext(const QString &cardName);
     bool BuildPlaybill(ServeJob &job, QString *outcome, QString *message);
+    // Builds the job's playbill; a job that cannot be built ends here.
+    bool Prepare(ServeJob &job);
+    // The job runs: told, then started at the card's pace.
+    void Launch(ServeJob &job, CardSender &sender, int paceMs);
     void EndJob(ServeJob &job, const QString &outcome, const QString &message);
     void OnCardsChanged();
     void OnParams(const QString &cardName, const QByteArray &block);

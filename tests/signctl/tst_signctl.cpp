@@ -210,11 +210,21 @@ void TestSignCtl::textContent()
     QCOMPARE(t.Content(), content);
 }
 
+namespace {
+
+// A networked card "Door" of 96 x 32 in an empty project.
+void AddDoor(TProject &project)
+{
+    project.Cards.Append(TFIXModem::Create(2, QStringLiteral("Door"), QString(), QString(), QStringLiteral("1_2_3_4_5_6_7_8"),
+                                           QString(), QString(), 1, 96, 32, 58, 60, 5, 8));
+}
+
+} // namespace
+
 void TestSignCtl::textPlaybillCoversTheScreen()
 {
     TProject project;
-    project.Cards.Append(TFIXModem::Create(2, QStringLiteral("Door"), QString(), QString(), QStringLiteral("1_2_3_4_5_6_7_8"),
-                                           QString(), QString(), 1, 96, 32, 58, 60, 5, 8));
+    AddDoor(project);
     TextPlaybill t;
     t.Text = QStringLiteral("Hello");
     t.Effect = 9;
@@ -240,8 +250,7 @@ void TestSignCtl::textPlaybillCoversTheScreen()
 void TestSignCtl::textPlaybillRefreshed()
 {
     TProject project;
-    project.Cards.Append(TFIXModem::Create(2, QStringLiteral("Door"), QString(), QString(), QStringLiteral("1_2_3_4_5_6_7_8"),
-                                           QString(), QString(), 1, 96, 32, 58, 60, 5, 8));
+    AddDoor(project);
     TextPlaybill t;
     t.Text = QStringLiteral("Hello");
     // Nothing to refresh yet.

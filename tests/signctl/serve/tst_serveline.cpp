@@ -59,6 +59,16 @@ struct Bus
     {
         Port->Inject(CardReplies::BusReply(p.InnerCode, CardReplies::Identity(0x71, p), 0x54));
     }
+    // The bus opened with one card on it, which has answered.
+    TFIXModem *OpenWithOneCard(const CardProfile &p)
+    {
+        Line->AddCard(p.InnerCodeText(), p.InnerCodeText(), 0, 0, -1);
+        QString error;
+        if (!Line->Open(&error))
+            return nullptr;
+        Answer(p);
+        return Card(p);
+    }
 };
 
 } // namespace
@@ -116,12 +126,8 @@ void TestServeLine::offlineAfterUnansweredQuestions()
 {
     Bus bus;
     const CardProfile a = Profile(1);
-    bus.Line->AddCard(a.InnerCodeText(), a.InnerCodeText(), 0, 0, -1);
-    QString error;
-    QVERIFY(bus.Line->Open(&error));
-    bus.Answer(a);
-    TFIXModem *card = bus.Card(a);
-    QVERIFY(card->Online);
+    TFIXModem *card = bus.OpenWithOneCard(a);
+    QVERIFY(card && card->Online);
     QSignalSpy changed(bus.Line.get(), &ServeLine::CardsChanged);
     // One question without answer: still online.
     bus.Line->OnPollTick();
@@ -160,17 +166,17 @@ void TestServeLine::plainLineFindsItsCard()
     QVERIFY(bus.Line->Holds(card->Name));
     QVERIFY(bus.Line->Free());
     QCOMPARE(bus.Project.Cards.Count(), 1);
+    // It carries no second card.
+    QCOMPARE(bus.Line->AddCard(QStringLiteral("Other"), Profile(5).InnerCodeText(), 64, 32, -1), nullptr);
+    QCOMPARE(bus.Project.Cards.Count(), 1);
 }
 
 void TestServeLine::oneConversationAtATime()
 {
     Bus bus;
     const CardProfile a = Profile(1);
-    bus.Line->AddCard(a.InnerCodeText(), a.InnerCodeText(), 0, 0, -1);
-    QString error;
-    QVERIFY(bus.Line->Open(&error));
-    bus.Answer(a);
-    TFIXModem *card = bus.Card(a);
+    TFIXModem *card = bus.OpenWithOneCard(a);
+    QVERIFY(card);
     QTRY_VERIFY_WITH_TIMEOUT(bus.Line->Free(), 1000);
     bus.Line->HoldForSend(nullptr, card);
     int ran = 0;
