@@ -249,6 +249,7 @@ private slots:
     void programFolderCards();
     void busCards();
     void serialLine();
+    void missingLine();
     void tokenOnOpenBind();
     void errors();
 
@@ -940,6 +941,28 @@ void TestServeE2E::serialLine()
     QCOMPARE(card.LastCompletePlaybill().Materials.at(0).StayTime, 2);
     service.terminate();
     QVERIFY(service.waitForFinished(5000));
+}
+
+void TestServeE2E::missingLine()
+{
+    // A line that cannot be opened stops the service at start with a clear
+    // message; so does a program folder that is not one.
+    QProcess service;
+    service.start(SignCtlProgram, {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("serial:/dev/no-such-tty"),
+                                   QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(FreePort()), QStringLiteral("--spool"),
+                                   m_dir.filePath(QStringLiteral("spool6"))});
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 6);
+    const QByteArray said = service.readAllStandardError();
+    QVERIFY2(said.contains("/dev/no-such-tty") && said.contains("no such device"), said.constData());
+    QProcess folder;
+    folder.start(SignCtlProgram, {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(FreePort()),
+                                  QStringLiteral("--program-dir"), m_dir.filePath(QStringLiteral("nothing-here")), QStringLiteral("--http"),
+                                  QStringLiteral("127.0.0.1:%1").arg(FreePort()), QStringLiteral("--spool"),
+                                  m_dir.filePath(QStringLiteral("spool6"))});
+    QVERIFY(folder.waitForFinished(10000));
+    QVERIFY(folder.exitCode() != 0);
+    QVERIFY(folder.readAllStandardError().contains("nothing-here"));
 }
 
 void TestServeE2E::tokenOnOpenBind()
