@@ -7,6 +7,8 @@
 //                         the API; reports each run and the medians: the total
 //                         against the single send, the API's latency during
 //                         the runs (p50, p99, max) and the service's memory.
+//                         SERVE_WRAPPER="valgrind --tool=callgrind" profiles
+//                         the service.
 // Run inside a private network namespace.
 
 #include <QCoreApplication>
@@ -164,10 +166,13 @@ int main(int argc, char *argv[])
     const quint16 http = FreePort();
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList wrap = qEnvironmentVariable("SERVE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    service.start(wrap.isEmpty() ? Bin + QStringLiteral("/signctl/signctl") : wrap.first(),
-                  wrap.mid(1) + QStringList{Bin + QStringLiteral("/signctl/signctl")}.mid(wrap.isEmpty() ? 1 : 0) + QStringList{QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort),
-                   QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(http)});
+    // SERVE_WRAPPER runs the service under another program, a profiler say
+    // ("valgrind --tool=callgrind").
+    QStringList command = qEnvironmentVariable("SERVE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    command << Bin + QStringLiteral("/signctl/signctl") << QStringLiteral("serve") << QStringLiteral("--link")
+            << QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort) << QStringLiteral("--http")
+            << QStringLiteral("127.0.0.1:%1").arg(http);
+    service.start(command.takeFirst(), command);
     service.waitForStarted();
     // The cards, in one process or spread over several (real cards do not
     // share one processor).
