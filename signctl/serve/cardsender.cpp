@@ -27,6 +27,11 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
     // takes the pace of its own card when it starts instead.
     QObject::disconnect(&conversation, &UploadConversation::BaseIntervalReported, m_send.get(),
                         &SendProcedure::SetBaseInterval);
+    // Confirmations and exceptions come through HandleConfirm and
+    // HandleException, for this card only.
+    QObject::disconnect(&conversation, &UploadConversation::ConfirmReceived, m_send.get(), &SendProcedure::RplConfirm);
+    QObject::disconnect(&conversation, &UploadConversation::ExceptionReceived, m_send.get(),
+                        &SendProcedure::RplException);
     m_send->Text = [this](const QString &key) {
         m_lastKey = key;
         return Msg(key);
@@ -60,6 +65,16 @@ CardSender::~CardSender()
 SendProcedure &CardSender::Procedure()
 {
     return *m_send;
+}
+
+void CardSender::HandleConfirm(TFIXModem *card, const ReplyInfo &reply)
+{
+    m_send->RplConfirm(card, reply);
+}
+
+void CardSender::HandleException(TFIXModem *card)
+{
+    m_send->RplException(card);
 }
 
 void CardSender::HandleBusEnvelope(const QByteArray &envelope)

@@ -11,12 +11,15 @@ class CardSendHost;
 class CardLinksSendLink;
 class SendProcedure;
 class SendReplyRouter;
+class TFIXModem;
+struct ReplyInfo;
 class TProject;
 class UploadConversation;
 
 // The send of one card: its own procedure, paced and watched exactly as the
-// window's single send, fed by the reply handling of the card's link (each
-// procedure acts only on replies of its own card). Runs one job at a time.
+// window's single send. The replies of its card are handed to it by the
+// service (a reply reaches its own card's send only, not every send). Runs
+// one job at a time.
 class CardSender : public QObject
 {
     Q_OBJECT
@@ -41,7 +44,10 @@ public:
     QTimer tGrace;
 
     SendProcedure &Procedure();
-    // An acknowledgement envelope from the bus.
+    // Replies of the card: a confirmation, an exception, an acknowledgement
+    // envelope from the bus.
+    void HandleConfirm(TFIXModem *card, const ReplyInfo &reply);
+    void HandleException(TFIXModem *card);
     void HandleBusEnvelope(const QByteArray &envelope);
 
 signals:

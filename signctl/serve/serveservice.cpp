@@ -66,6 +66,7 @@ ServeService::ServeService(const ServeSettings &settings, QObject *parent)
         if (!LineOf(FindCard(card)))
             OnParams(card, block);
     });
+    RouteReplies(*m_conversation, [this](const TFIXModem *card) { return LineOf(card) == nullptr; });
     // A card reports its pace just before it is registered.
     connect(m_conversation.get(), &UploadConversation::BaseIntervalReported, this,
             [this](int ms) { m_reportedPace = ms; });
@@ -89,6 +90,7 @@ ServeService::ServeService(const ServeSettings &settings, QObject *parent)
         ServeLine *raw = line.get();
         raw->StartSend = [this, raw] { StartLineSend(*raw); };
         connect(raw, &ServeLine::CardsChanged, this, &ServeService::OnCardsChanged);
+        RouteReplies(raw->Conversation(), [raw](const TFIXModem *card) { return raw->Holds(card->Name); });
         connect(&raw->Conversation(), &UploadConversation::ParamsRead, this,
                 [this, raw](const QString &card, const QByteArray &block) {
                     if (raw->Holds(card))
@@ -104,6 +106,29 @@ ServeService::ServeService(const ServeSettings &settings, QObject *parent)
     m_jobs.OnDrop = [this](const ServeJob &job) { m_spool.Remove(job.SpoolDir); };
     QObject::connect(&m_jobs.tExpire, &QTimer::timeout, this, [this] { m_jobs.OnExpireTick(); });
     m_jobs.tExpire.start();
+}
+
+// Confirmations and exceptions go to the send of the card they came from,
+// if the card is one of the link's (ours accepts it).
+void ServeService::RouteReplies(UploadConversation &conversation, std::function<bool(const TFIXModem *)> ours)
+{
+    connect(&conversation, &UploadConversation::ConfirmReceived, this,
+            [this, ours](TFIXModem *card, const ReplyInfo &reply) {
+                if (CardSender *sender = SenderFor(card, ours))
+                    sender->HandleConfirm(card, reply);
+            });
+    connect(&conversation, &UploadConversation::ExceptionReceived, this, [this, ours](TFIXModem *card) {
+        if (CardSender *sender = SenderFor(card, ours))
+            sender->HandleException(card);
+    });
+}
+
+CardSender *ServeService::SenderFor(const TFIXModem *card, const std::function<bool(const TFIXModem *)> &ours) const
+{
+    if (!card || !ours(card))
+        return nullptr;
+    const auto it = m_senders.find(card->Name);
+    return it == m_senders.end() ? nullptr : it->second.get();
 }
 
 // The cards of the program folder: on the first line or bus of the
@@ -401,12 +426,15 @@ bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *messa
     if (job.HasText) {
         // A card that shows a text of ours takes the next text in the same
         // objects: building anew scans every object of every card.
-        if (m_textCards.contains(card->Name) && job.Text.Refresh(m_project, card->Name))
+        if (const auto text = m_textCards.constFind(card->Name); text != m_textCards.constEnd()) {
+            job.Text.Apply(*text->Region, *text->Material, QSize(card->ScreenWidth, card->ScreenHeight));
             return true;
-        m_textCards.remove(card->Name);
+        }
         QString refusal;
         if (job.Text.Build(m_project, card->Name, &refusal)) {
-            m_textCards.insert(card->Name);
+            TextObjects objects;
+            if (TextPlaybill::Find(m_project, card->Name, &objects.Region, &objects.Material))
+                m_textCards.insert(card->Name, objects);
             return true;
         }
         *message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill") : Msg(refusal);

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -21,6 +20,8 @@
 
 class CardLinks;
 class CardSender;
+class TFodder;
+class TRegion;
 class ServeLine;
 class UploadConversation;
 
@@ -97,6 +98,8 @@ private:
     ServeLine *LineOf(const TFIXModem *card) const;
     static bool IsOnline(const TFIXModem *card);
     void AddStoredCards();
+    void RouteReplies(UploadConversation &conversation, std::function<bool(const TFIXModem *)> ours);
+    CardSender *SenderFor(const TFIXModem *card, const std::function<bool(const TFIXModem *)> &ours) const;
     Answer WriteCommand(TFIXModem *card, HeadlessHost &host, CardLinks &links, Command command);
     void StartLineSend(ServeLine &line);
     void StartLineParams(ServeLine &line, const QString &cardName);
@@ -129,8 +132,14 @@ private:
     JobTable m_jobs;
     UploadSpool m_spool;
     QHash<QString, bool> m_online;
-    // Cards whose playbill is a text built by the service.
-    QSet<QString> m_textCards;
+    // Cards whose playbill is a text built by the service: its region and
+    // material (only the service changes the playbills).
+    struct TextObjects
+    {
+        TRegion *Region = nullptr;
+        TFodder *Material = nullptr;
+    };
+    QHash<QString, TextObjects> m_textCards;
     // Each card's base send interval, from its registration.
     QHash<QString, int> m_pace;
     int m_reportedPace = DefaultPaceMs;

@@ -413,6 +413,21 @@ void TestServeE2E::sendText()
     };
     QVERIFY(QTest::qWaitFor([&] { return ofJob(QStringLiteral("done")); }, 5000));
     QVERIFY(ofJob(QStringLiteral("running")));
+
+    // The next text to the same card replaces the first, with its own
+    // effect, stay time and pages.
+    const QList<QImage> firstPages = got.Materials.at(0).Pages;
+    const Http next = Request(m_http, "POST", QStringLiteral("/v1/cards/%1/send").arg(code),
+                              R"({"text":"Platform 7","effect":14,"stay":5})", "application/json");
+    QVERIFY2(next.Status == 202, qPrintable(Why(next)));
+    QCOMPARE(WaitJob(next.Json.value(QStringLiteral("id")).toString()).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    const ReceivedPlaybill &again = card.LastCompletePlaybill();
+    QCOMPARE(again.Materials.size(), 1);
+    QCOMPARE(again.Materials.at(0).DisplayMode, 14);
+    QCOMPARE(again.Materials.at(0).StayTime, 5);
+    QVERIFY(!again.Materials.at(0).Pages.isEmpty());
+    QVERIFY(again.Materials.at(0).Pages != firstPages);
 }
 
 void TestServeE2E::sendProgramMultipart()
