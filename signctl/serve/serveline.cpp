@@ -45,6 +45,8 @@ ServeLine::ServeLine(TProject &project, const LinkTarget &link, int pollSeconds,
     connect(&tPoll, &QTimer::timeout, this, &ServeLine::OnPollTick);
     tHold.setSingleShot(true);
     connect(&tHold, &QTimer::timeout, this, &ServeLine::OnHoldTimeout);
+    tReopen.setInterval(ReopenMs);
+    connect(&tReopen, &QTimer::timeout, this, &ServeLine::OnReopenTick);
 }
 
 ServeLine::~ServeLine()
@@ -54,7 +56,7 @@ ServeLine::~ServeLine()
     m_links.reset();
 }
 
-bool ServeLine::Open(QString *error)
+bool ServeLine::OpenPort()
 {
     // The port opens at once: the start-up waits of the window are not needed.
     const auto timers = m_links->Defer;
@@ -64,15 +66,10 @@ bool ServeLine::Open(QString *error)
     m_links->OpenSerial(Rs485() ? CardLinks::SerialMode::Rs485 : CardLinks::SerialMode::Rs232, m_link.Device, m_link.Baud);
     disconnect(connection);
     m_links->Defer = timers;
-    if (!opened) {
-        const QString why = m_links->Serial()->ErrorText();
-        *error = QStringLiteral("cannot open %1: %2%3")
-                     .arg(m_link.Device, why.isEmpty() ? QStringLiteral("open failed") : why,
-                          QFileInfo::exists(m_link.Device) ? QString() : QStringLiteral(" (no such device)"));
+    if (!opened)
         return false;
-    }
     m_due = m_cards;
-    if (!Rs485()) {
+    if (!Rs485() && Free()) {
         // Opening a plain line wrote its identify frame: that is the first question.
         m_hold = HoldKind::Ask;
         m_asked = m_cards.value(0);
@@ -80,9 +77,51 @@ bool ServeLine::Open(QString *error)
         m_due.clear();
         tHold.start(AnswerWaitMs);
     }
+    return true;
+}
+
+bool ServeLine::Open(QString *error)
+{
+    if (!OpenPort()) {
+        const QString why = m_links->Serial()->ErrorText();
+        *error = QStringLiteral("cannot open %1: %2%3")
+                     .arg(m_link.Device, why.isEmpty() ? QStringLiteral("open failed") : why,
+                          QFileInfo::exists(m_link.Device) ? QString() : QStringLiteral(" (no such device)"));
+        return false;
+    }
+    connect(m_links->Serial(), &LinkInterface::Closed, this, &ServeLine::OnLost);
     tPoll.start();
     Kick();
     return true;
+}
+
+bool ServeLine::IsOpen() const
+{
+    return m_links->SerialOpen();
+}
+
+void ServeLine::OnLost()
+{
+    // No card can answer now; what is sent meanwhile ends as the send ends it.
+    bool changed = false;
+    for (const QString &name : std::as_const(m_cards)) {
+        if (TFIXModem *card = Card(name); card && card->Online) {
+            card->Online = false;
+            m_host.SetCardNodeImage(name, ciOffline);
+            changed = true;
+        }
+    }
+    if (changed)
+        emit CardsChanged();
+    tReopen.start();
+}
+
+void ServeLine::OnReopenTick()
+{
+    if (IsOpen() || !OpenPort())
+        return;
+    tReopen.stop();
+    QueueKick();
 }
 
 TFIXModem *ServeLine::Card(const QString &name) const

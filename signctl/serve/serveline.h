@@ -28,7 +28,8 @@ class UploadConversation;
 // whether it is there); the card holding the line gets its replies. Cards
 // are known from the command line and the program folder; a card is online
 // once it answers its identify frame and offline after MissesOffline
-// unanswered ones, or when it stops answering a send.
+// unanswered ones, or when it stops answering a send. A port that is lost
+// takes its cards offline and is opened again every ReopenMs.
 class ServeLine : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     // A command frame has the line to itself this long.
     static constexpr int CommandLingerMs = 100;
     static constexpr int DefaultPaceMs = 30;
+    // A lost port (USB adapter pulled) is opened again this often.
+    static constexpr int ReopenMs = 5000;
 
     // serial: the port (none: a real serial port; tests pass a fake).
     ServeLine(TProject &project, const LinkTarget &link, int pollSeconds, int netDelayMs,
@@ -46,6 +49,8 @@ public:
 
     // Opens the port; false with *error. The cards are asked at once.
     bool Open(QString *error);
+    // The port is open (it may have been lost and not be back yet).
+    bool IsOpen() const;
     const LinkTarget &Link() const { return m_link; }
     bool Rs485() const { return m_link.Kind == LinkRs485; }
     CardLinks &Links() { return *m_links; }
@@ -83,8 +88,10 @@ public:
     // Timer handlers.
     void OnPollTick();
     void OnHoldTimeout();
+    void OnReopenTick();
     QTimer tPoll;
     QTimer tHold;
+    QTimer tReopen;
 
 signals:
     // A card went online or offline, or was added.
@@ -93,6 +100,8 @@ signals:
 private:
     enum class HoldKind { None, Ask, Send, Other };
 
+    bool OpenPort();
+    void OnLost();
     void OnIdentity(const QByteArray &bytes, int offset, bool rs485);
     void EndAsk(bool answered);
     void Missed(TFIXModem *card, int misses);

@@ -954,6 +954,14 @@ void TestServeE2E::serialLine()
              QStringLiteral("sent"));
     QVERIFY(card.LastCompletePlaybill().IsComplete());
     QCOMPARE(card.LastCompletePlaybill().Materials.at(0).StayTime, 2);
+    // The line goes away (the other end closes): the card shows offline and
+    // the service keeps serving.
+    card.AttachToBus(nullptr);
+    card.OpenPty(false);
+    QVERIFY(QTest::qWaitFor([&] {
+        return !Request(http, "GET", QStringLiteral("/v1/cards/") + code).Json.value(QStringLiteral("online")).toBool(true);
+    }, 10000));
+    QCOMPARE(service.state(), QProcess::Running);
     service.terminate();
     QVERIFY(service.waitForFinished(5000));
 }

@@ -81,6 +81,7 @@ private slots:
     void offlineAfterUnansweredQuestions();
     void plainLineFindsItsCard();
     void oneConversationAtATime();
+    void lostPortOpenedAgain();
 };
 
 void TestServeLine::asksEachCardInTurn()
@@ -200,6 +201,35 @@ void TestServeLine::oneConversationAtATime()
     QVERIFY(!bus.Line->Free());
     bus.Line->Release();
     QVERIFY(bus.Line->Free());
+}
+
+void TestServeLine::lostPortOpenedAgain()
+{
+    Bus bus;
+    const CardProfile a = Profile(1);
+    TFIXModem *card = bus.OpenWithOneCard(a);
+    QVERIFY(card && card->Online);
+    QTRY_VERIFY_WITH_TIMEOUT(bus.Line->Free(), 1000);
+    QSignalSpy changed(bus.Line.get(), &ServeLine::CardsChanged);
+    // The adapter is pulled: its cards are offline, and the port is tried again.
+    bus.Port->PeerClose();
+    QVERIFY(!card->Online);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(bus.Line->tReopen.isActive());
+    bus.Port->SetOpenFails(true);
+    bus.Line->OnReopenTick();
+    QVERIFY(!bus.Line->IsOpen());
+    QVERIFY(bus.Line->tReopen.isActive());
+    // Back again: opened, and its cards asked at once.
+    bus.Port->SetOpenFails(false);
+    const qsizetype writes = bus.Port->Writes.size();
+    bus.Line->OnReopenTick();
+    QVERIFY(bus.Line->IsOpen());
+    QVERIFY(!bus.Line->tReopen.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(bus.Port->Writes.size(), writes + 1, 1000);
+    QCOMPARE(CommandIn(bus.Port->Writes.last()), Identify);
+    bus.Answer(a);
+    QVERIFY(card->Online);
 }
 
 QTEST_MAIN(TestServeLine)
