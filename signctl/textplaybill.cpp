@@ -18,6 +18,44 @@ QString TextPlaybill::Content() const
            + QStringLiteral("^0^0^0^0^0^1^") + text;
 }
 
+bool TextPlaybill::Find(const TProject &project, const QString &cardName, TRegion **region, TFodder **material)
+{
+    const QList<TProgram *> pages = project.PagesOfCard(cardName);
+    if (pages.size() != 1)
+        return false;
+    const QList<TRegion *> regions = project.RegionsOfPage(pages.first());
+    if (regions.size() != 1)
+        return false;
+    const QList<TFodder *> materials = project.FoddersOfRegion(regions.first());
+    if (materials.size() != 1 || materials.first()->Kind != fkSingleText)
+        return false;
+    *region = regions.first();
+    *material = materials.first();
+    return true;
+}
+
+void TextPlaybill::Apply(TRegion &region, TFodder &material, const QSize &screen) const
+{
+    region.Left = 0;
+    region.Top = 0;
+    region.Width = screen.width();
+    region.Height = screen.height();
+    material.Content = Content();
+    material.DisplayMode = Effect;
+    material.StayTime = Stay;
+}
+
+bool TextPlaybill::Refresh(TProject &project, const QString &cardName) const
+{
+    TRegion *region = nullptr;
+    TFodder *material = nullptr;
+    if (!Find(project, cardName, &region, &material))
+        return false;
+    Apply(*region, *material, project.ScreenSizeOf(cardName));
+    project.MarkModified(cardName);
+    return true;
+}
+
 bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *refusal) const
 {
     project.ClearCard(cardName);

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+class QSize;
+class TFodder;
 class TProject;
+class TRegion;
 
 // The playbill of `signctl send --text`: one page played all day, one
 // region covering the whole screen, one single-line text material.
@@ -20,4 +23,12 @@ struct TextPlaybill
     // Replaces the card's playbill; false when the model refuses an object,
     // with *refusal the message key of the refusal.
     bool Build(TProject &project, const QString &cardName, QString *refusal) const;
+    // Puts this text into the playbill Build made for the card before (one
+    // page, one region, one single-line text), keeping its objects; false,
+    // with nothing changed, when the card's playbill is not of that shape.
+    bool Refresh(TProject &project, const QString &cardName) const;
+    // The same on the region and material of such a playbill, found before.
+    void Apply(TRegion &region, TFodder &material, const QSize &screen) const;
+    // The region and material of such a playbill; false when it is not one.
+    static bool Find(const TProject &project, const QString &cardName, TRegion **region, TFodder **material);
 };

@@ -113,6 +113,15 @@ void ApiServer::ReplyAnswer(QTcpSocket *socket, const ServeService::Answer &answ
         ReplyJson(socket, answer.Status, answer.Body);
 }
 
+std::function<void(const ServeService::Answer &)> ApiServer::Later(QTcpSocket *socket)
+{
+    QPointer<QTcpSocket> client(socket);
+    return [this, client](const ServeService::Answer &answer) {
+        if (client)
+            ReplyAnswer(client, answer);
+    };
+}
+
 void ApiServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
 {
     ReplyError(socket, 404, QStringLiteral("no_route"), QStringLiteral("no such API path"));
@@ -146,17 +155,10 @@ bool ApiServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     }
     case ApiRoutes::Op::GetCard: ReplyAnswer(socket, m_service.Card(arg)); break;
     case ApiRoutes::Op::Send: HandleSend(request, socket, arg); break;
-    case ApiRoutes::Op::Play: ReplyAnswer(socket, m_service.Run(arg, ServeService::Command::Play)); break;
-    case ApiRoutes::Op::Stop: ReplyAnswer(socket, m_service.Run(arg, ServeService::Command::Stop)); break;
-    case ApiRoutes::Op::Clock: ReplyAnswer(socket, m_service.Run(arg, ServeService::Command::Clock)); break;
-    case ApiRoutes::Op::Params: {
-        QPointer<QTcpSocket> client(socket);
-        m_service.ReadParams(arg, [this, client](const ServeService::Answer &answer) {
-            if (client)
-                ReplyAnswer(client, answer);
-        });
-        break;
-    }
+    case ApiRoutes::Op::Play: m_service.Run(arg, ServeService::Command::Play, Later(socket)); break;
+    case ApiRoutes::Op::Stop: m_service.Run(arg, ServeService::Command::Stop, Later(socket)); break;
+    case ApiRoutes::Op::Clock: m_service.Run(arg, ServeService::Command::Clock, Later(socket)); break;
+    case ApiRoutes::Op::Params: m_service.ReadParams(arg, Later(socket)); break;
     case ApiRoutes::Op::GetJob: ReplyAnswer(socket, m_service.Job(arg)); break;
     case ApiRoutes::Op::Events: m_events.Add(socket); break;
     case ApiRoutes::Op::OpenApi: Reply(socket, 200, "application/json", OpenApiDocument()); break;
@@ -178,7 +180,7 @@ void ApiServer::HandleSend(const QHttpServerRequest &request, QTcpSocket *socket
                    QStringLiteral("the request body is larger than %1 bytes").arg(m_maxBody));
         return;
     }
-    if (!m_service.Card(card).Error.isEmpty()) {
+    if (!m_service.HasCard(card)) {
         ReplyAnswer(socket, m_service.Card(card));
         return;
     }

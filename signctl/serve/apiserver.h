@@ -38,6 +38,8 @@ private:
     void Reply(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
     void ReplyJson(QTcpSocket *socket, int status, const QJsonObject &body);
     void ReplyAnswer(QTcpSocket *socket, const ServeService::Answer &answer);
+    // An answer that may come later; dropped when the client has gone.
+    std::function<void(const ServeService::Answer &)> Later(QTcpSocket *socket);
     void ReplyError(QTcpSocket *socket, int status, const QString &error, const QString &message);
     void HandleSend(const QHttpServerRequest &request, QTcpSocket *socket, const QString &card);
 

@@ -17,8 +17,8 @@ QString Msg(const QString &key)
 } // namespace
 
 CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &conversation,
-                       const QString &cardName, int netDelayMs, QObject *parent)
-    : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs)),
+                       const QString &cardName, int netDelayMs, bool rs485, QObject *parent)
+    : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs, rs485)),
       m_link(std::make_unique<CardLinksSendLink>(links)),
       m_send(std::make_unique<SendProcedure>(project, *m_host, *m_link)),
       m_router(std::make_unique<SendReplyRouter>(project.Cards, conversation, *m_send))
@@ -27,6 +27,11 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
     // takes the pace of its own card when it starts instead.
     QObject::disconnect(&conversation, &UploadConversation::BaseIntervalReported, m_send.get(),
                         &SendProcedure::SetBaseInterval);
+    // Confirmations and exceptions come through HandleConfirm and
+    // HandleException, for this card only.
+    QObject::disconnect(&conversation, &UploadConversation::ConfirmReceived, m_send.get(), &SendProcedure::RplConfirm);
+    QObject::disconnect(&conversation, &UploadConversation::ExceptionReceived, m_send.get(),
+                        &SendProcedure::RplException);
     m_send->Text = [this](const QString &key) {
         m_lastKey = key;
         return Msg(key);
@@ -60,6 +65,21 @@ CardSender::~CardSender()
 SendProcedure &CardSender::Procedure()
 {
     return *m_send;
+}
+
+void CardSender::HandleConfirm(TFIXModem *card, const ReplyInfo &reply)
+{
+    m_send->RplConfirm(card, reply);
+}
+
+void CardSender::HandleException(TFIXModem *card)
+{
+    m_send->RplException(card);
+}
+
+void CardSender::HandleBusEnvelope(const QByteArray &envelope)
+{
+    m_router->HandleEnvelope(envelope);
 }
 
 void CardSender::Start(const QString &jobId, int baseIntervalMs)

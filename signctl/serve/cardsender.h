@@ -11,12 +11,15 @@ class CardSendHost;
 class CardLinksSendLink;
 class SendProcedure;
 class SendReplyRouter;
+class TFIXModem;
+struct ReplyInfo;
 class TProject;
 class UploadConversation;
 
 // The send of one card: its own procedure, paced and watched exactly as the
-// window's single send, fed by the shared reply handling (each procedure
-// acts only on replies of its own card). Runs one job at a time.
+// window's single send. The replies of its card are handed to it by the
+// service (a reply reaches its own card's send only, not every send). Runs
+// one job at a time.
 class CardSender : public QObject
 {
     Q_OBJECT
@@ -24,8 +27,10 @@ public:
     // A card that answers late after the watchdog may still finish.
     static constexpr int WatchdogGraceMs = 6000;
 
+    // rs485: the card is on an RS-485 bus (its send is driven by the bus
+    // acknowledgements handed to HandleBusEnvelope).
     CardSender(TProject &project, CardLinks &links, UploadConversation &conversation, const QString &cardName,
-               int netDelayMs, QObject *parent = nullptr);
+               int netDelayMs, bool rs485 = false, QObject *parent = nullptr);
     ~CardSender() override;
 
     bool Busy() const { return !m_job.isEmpty(); }
@@ -39,6 +44,11 @@ public:
     QTimer tGrace;
 
     SendProcedure &Procedure();
+    // Replies of the card: a confirmation, an exception, an acknowledgement
+    // envelope from the bus.
+    void HandleConfirm(TFIXModem *card, const ReplyInfo &reply);
+    void HandleException(TFIXModem *card);
+    void HandleBusEnvelope(const QByteArray &envelope);
 
 signals:
     void Progress(const QString &jobId, int items, int total);

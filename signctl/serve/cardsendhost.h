@@ -11,7 +11,10 @@
 class CardSendHost : public SendHost
 {
 public:
-    CardSendHost(const QString &cardName, int netDelayMs) : m_name(cardName), m_delay(netDelayMs) {}
+    CardSendHost(const QString &cardName, int netDelayMs, bool rs485 = false)
+        : m_name(cardName), m_delay(netDelayMs), m_rs485(rs485)
+    {
+    }
 
     std::function<void(int position, int maximum)> OnProgress;
     std::function<void(const QString &text)> OnTip;
@@ -19,7 +22,7 @@ public:
     int NetDelayTime() const override { return m_delay; }
     bool IsSendAll() const override { return false; }
     QString GroupName() const override { return QString(); }
-    bool Rs485Mode() const override { return false; }
+    bool Rs485Mode() const override { return m_rs485; }
     void ShowTip(const QString &text) override;
     void ShowMessageBox(const QString &text) override { ShowTip(text); }
     void SetProgressMaximum(int maximum) override;
@@ -34,6 +37,7 @@ public:
 private:
     QString m_name;
     int m_delay;
+    bool m_rs485;
     int m_image = 1;
     int m_max = 0;
     int m_pos = 0;

@@ -2,11 +2,16 @@
 
 #include <QJsonDocument>
 
+#include <utility>
+
 EventStream::EventStream(QObject *parent) : QObject(parent)
 {
     tPing.setInterval(PingIntervalMs);
     connect(&tPing, &QTimer::timeout, this, &EventStream::OnPingTick);
     tPing.start();
+    tFlush.setSingleShot(true);
+    tFlush.setInterval(0);
+    connect(&tFlush, &QTimer::timeout, this, &EventStream::OnFlush);
 }
 
 void EventStream::Add(QTcpSocket *socket)
@@ -36,7 +41,10 @@ QByteArray EventStream::Encode(const QString &type, const QJsonObject &data, qui
 
 void EventStream::Publish(const QString &type, const QJsonObject &data)
 {
-    Write(Encode(type, data, ++m_next));
+    ++m_next;
+    if (m_clients.isEmpty())
+        return;
+    Write(Encode(type, data, m_next));
 }
 
 void EventStream::OnPingTick()
@@ -46,6 +54,16 @@ void EventStream::OnPingTick()
 
 void EventStream::Write(const QByteArray &bytes)
 {
+    m_pending += bytes;
+    if (!tFlush.isActive())
+        tFlush.start();
+}
+
+void EventStream::OnFlush()
+{
+    const QByteArray bytes = std::exchange(m_pending, QByteArray());
+    if (bytes.isEmpty())
+        return;
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         QTcpSocket *client = it->data();
         if (!client || client->state() != QAbstractSocket::ConnectedState) {

@@ -10,8 +10,9 @@
 
 // The clients of GET /v1/events: server-sent events, one "event:" and one
 // "data:" line each, and a comment now and then so proxies keep the stream
-// open. A client that does not read is dropped rather than buffered
-// without end.
+// open. Events published in one pass of the event loop go out together at
+// its end, in one write per client. A client that does not read is dropped
+// rather than buffered without end.
 class EventStream : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     // The keep-alive comment.
     void OnPingTick();
     QTimer tPing;
+    // Writes what was published since the last write.
+    void OnFlush();
+    QTimer tFlush;
 
     static QByteArray Encode(const QString &type, const QJsonObject &data, quint64 id);
 
@@ -36,5 +40,6 @@ private:
     void Write(const QByteArray &bytes);
 
     QList<QPointer<QTcpSocket>> m_clients;
+    QByteArray m_pending;
     quint64 m_next = 0;
 };

@@ -3,6 +3,7 @@
 #include "signctl/serve/servejob.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -11,7 +12,8 @@
 #include <list>
 
 // The jobs of the service: queued and running ones until they end, finished
-// ones for an hour. Nothing is kept across a restart.
+// ones for an hour. Nothing is kept across a restart. Found by id at once,
+// and the queue is read without passing the finished jobs.
 class JobTable
 {
 public:
@@ -25,6 +27,8 @@ public:
     ServeJob *Find(const QString &id);
     // The oldest queued job of the card; nullptr when none.
     ServeJob *NextQueued(const QString &card);
+    // The oldest queued job that matches; nullptr when none.
+    ServeJob *NextQueuedWhere(const std::function<bool(const ServeJob &)> &match);
     int QueuedCount(const QString &card) const;
     int Count() const { return int(m_jobs.size()); }
     void Remove(const QString &id);
@@ -39,5 +43,9 @@ public:
 
 private:
     std::list<ServeJob> m_jobs;
+    // The jobs by id, and the ids of queued jobs in order (ids of jobs that
+    // have left the queue are dropped when met).
+    QHash<QString, std::list<ServeJob>::iterator> m_byId;
+    QList<QString> m_queued;
     quint64 m_next = 0;
 };

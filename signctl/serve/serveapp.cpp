@@ -46,8 +46,12 @@ int ServeApp::Run(const QStringList &arguments)
         m_err << "signctl serve: " << error << Qt::endl;
         return ExitLink;
     }
-    m_err << "signctl serve: cards on " << settings.Links.first().Text() << " (port " << service.CardPort()
-          << "), API on http://" << settings.HttpAddress.toString() << ':' << api.Port() << "/v1" << Qt::endl;
+    QStringList links;
+    for (const LinkTarget &link : std::as_const(settings.Links))
+        links.append(link.Kind == LinkNetwork ? QStringLiteral("%1 (port %2)").arg(link.Text()).arg(service.CardPort())
+                                              : link.Text());
+    m_err << "signctl serve: cards on " << links.join(QStringLiteral(", ")) << ", API on http://"
+          << settings.HttpAddress.toString() << ':' << api.Port() << "/v1" << Qt::endl;
     TerminationSignals onTerminate([] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     m_err << "signctl serve: stopped" << Qt::endl;

@@ -11,6 +11,27 @@ QString ServeJob::StateName(State state)
     return QString();
 }
 
+namespace {
+
+QString TimeText(const QDateTime &at)
+{
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+void ServeJob::SetCreated(const QDateTime &at)
+{
+    Created = at;
+    m_createdText = TimeText(at);
+}
+
+void ServeJob::SetEnded(const QDateTime &at)
+{
+    Ended = at;
+    m_endedText = TimeText(at);
+}
+
 QJsonObject ServeJob::ToJson() const
 {
     QJsonObject o;
@@ -24,7 +45,8 @@ QJsonObject ServeJob::ToJson() const
     o.insert(QStringLiteral("progress"), progress);
     o.insert(QStringLiteral("outcome"), Outcome.isEmpty() ? QJsonValue() : QJsonValue(Outcome));
     o.insert(QStringLiteral("message"), Message);
-    o.insert(QStringLiteral("created"), Created.toUTC().toString(Qt::ISODateWithMs));
-    o.insert(QStringLiteral("ended"), Ended.isValid() ? QJsonValue(Ended.toUTC().toString(Qt::ISODateWithMs)) : QJsonValue());
+    o.insert(QStringLiteral("created"), m_createdText.isEmpty() ? TimeText(Created) : m_createdText);
+    o.insert(QStringLiteral("ended"), !Ended.isValid() ? QJsonValue()
+                                      : QJsonValue(m_endedText.isEmpty() ? TimeText(Ended) : m_endedText));
     return o;
 }

@@ -20,6 +20,8 @@ struct ServeJob
     TextPlaybill Text;
     QString ProgramFile;
     QString SpoolDir;
+    // A card on a line that had not been heard was asked for its identity.
+    bool CardAsked = false;
     int Items = 0;
     int Total = 0;
     QString Outcome;
@@ -27,7 +29,15 @@ struct ServeJob
     QDateTime Created;
     QDateTime Ended;
 
+    // Sets Created or Ended with its text (formatted once, shown often).
+    void SetCreated(const QDateTime &at);
+    void SetEnded(const QDateTime &at);
+
     bool Finished() const { return Now == State::Done || Now == State::Failed; }
     static QString StateName(State state);
     QJsonObject ToJson() const;
+
+private:
+    QString m_createdText;
+    QString m_endedText;
 };

@@ -1,11 +1,15 @@
 #include "signctl/serve/servesettings.h"
 
+#include "signstudio/comm/codec/innercode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,12 +31,40 @@ bool ApplyOption(const QString &key, const QString &value, ServeSettings *s, QSt
         LinkTarget link;
         if (!LinkTarget::Parse(value, &link, error))
             return false;
-        if (link.Kind != LinkNetwork) {
-            *error = QStringLiteral("signctl serve holds the TCP card server only (tcp:[ADDR:]PORT); "
-                                    "\"%1\" is not supported yet").arg(value);
-            return false;
+        for (const LinkTarget &known : std::as_const(s->Links)) {
+            if (link.Kind == LinkNetwork && known.Kind == LinkNetwork) {
+                *error = QStringLiteral("one tcp link only: the service holds one card server");
+                return false;
+            }
+            if (link.Kind != LinkNetwork && known.Kind != LinkNetwork && link.Device == known.Device) {
+                *error = QStringLiteral("%1 is given twice").arg(link.Device);
+                return false;
+            }
         }
         s->Links.append(link);
+    } else if (key == QLatin1String("card")) {
+        // A card of the serial line or bus given last.
+        qsizetype line = s->Links.size() - 1;
+        if (line < 0 || s->Links.at(line).Kind == LinkNetwork) {
+            *error = QStringLiteral("card %1: give it after the serial or rs485 link it is on").arg(value);
+            return false;
+        }
+        if (!InnerCode::FromText(value)) {
+            *error = QStringLiteral("card \"%1\" is not an inner code (eight numbers joined by '_')").arg(value);
+            return false;
+        }
+        for (const auto &known : std::as_const(s->LineCards)) {
+            if (known.second == value) {
+                *error = QStringLiteral("card %1 is given twice").arg(value);
+                return false;
+            }
+        }
+        if (s->Links.at(line).Kind == LinkSerial
+            && std::any_of(s->LineCards.cbegin(), s->LineCards.cend(), [line](const auto &c) { return c.first == line; })) {
+            *error = QStringLiteral("a serial line carries one card; several cards share an rs485 bus");
+            return false;
+        }
+        s->LineCards.append({int(line), value});
     } else if (key == QLatin1String("program-dir")) {
         s->ProgramDir = value;
     } else if (key == QLatin1String("token-file")) {
@@ -139,9 +171,12 @@ bool ServeSettings::Parse(const QStringList &arguments, ServeSettings *out, QStr
         if (a == QLatin1String("--settings"))
             continue;
         if (a == QLatin1String("--link")) {
-            // Links on the command line replace those of the settings file.
-            if (commandLineLinks.isEmpty())
+            // Links on the command line replace those of the settings file,
+            // with their cards.
+            if (commandLineLinks.isEmpty()) {
                 s.Links.clear();
+                s.LineCards.clear();
+            }
             if (!ApplyOption(QStringLiteral("link"), value, &s, error))
                 return false;
             commandLineLinks.append(s.Links.last());
@@ -152,11 +187,7 @@ bool ServeSettings::Parse(const QStringList &arguments, ServeSettings *out, QStr
     }
     if (!s.Help) {
         if (s.Links.isEmpty()) {
-            *error = QStringLiteral("--link tcp:[ADDR:]PORT is required");
-            return false;
-        }
-        if (s.Links.size() > 1) {
-            *error = QStringLiteral("one --link only: the service holds one card server");
+            *error = QStringLiteral("--link is required: tcp:[ADDR:]PORT, serial:DEVICE[:BAUD] or rs485:DEVICE[:BAUD]");
             return false;
         }
         if (s.NeedsToken() && s.TokenFile.isEmpty()) {
@@ -178,14 +209,27 @@ QString ServeSettings::HelpText()
         "signctl serve - a local HTTP API that holds the card links\n"
         "\n"
         "Usage:\n"
-        "  signctl serve --link tcp:[ADDR:]PORT [--http [ADDR:]PORT] [options]\n"
+        "  signctl serve --link LINK [--card CODE ...] [--link LINK ...] [options]\n"
         "  signctl serve --settings FILE [options]\n"
         "\n"
+        "Links (--link, one or more):\n"
+        "  tcp:[ADDR:]PORT         the card server the networked cards connect to (one)\n"
+        "  serial:DEVICE[:BAUD]    one card on an RS-232 line\n"
+        "  rs485:DEVICE[:BAUD]     cards on an RS-485 bus, addressed by their inner codes\n"
+        "  --card CODE             a card on the serial line or bus given just before,\n"
+        "                          by its inner code (e.g. 1_2_3_4_5_6_7_8); repeat it\n"
+        "                          for every card of a bus. A line's card that is not\n"
+        "                          given is found by asking the line.\n"
+        "  BAUD is 9600 (default), 19200, 38400, 57600 or 115200.\n"
+        "  On a line or a bus one conversation runs at a time: sends to its cards\n"
+        "  wait for each other, and the cards are asked for their identity every\n"
+        "  poll time while the line is free.\n"
+        "\n"
         "Options:\n"
-        "  --link tcp:[ADDR:]PORT  the card server the cards connect to\n"
         "  --http [ADDR:]PORT      where the API listens (default 127.0.0.1:8950)\n"
         "  --token-file FILE       the bearer token; required for any address but loopback\n"
-        "  --program-dir DIR       a signstudio program folder (NetDelayTime, PollTime)\n"
+        "  --program-dir DIR       a signstudio program folder: its cards (listed offline\n"
+        "                          until heard), NetDelayTime and PollTime\n"
         "  --net-delay MS          pause added after every item (default: NetDelayTime or 100)\n"
         "  --spool DIR             where uploads are kept while they are sent\n"
         "                          (default $XDG_RUNTIME_DIR/signctl-serve)\n"

@@ -3,6 +3,8 @@
 #include "signctl/linktarget.h"
 
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,12 @@ struct ServeSettings
 
     QHostAddress HttpAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 HttpPort = DefaultHttpPort;
+    // At most one TCP card server, and any number of serial lines and
+    // RS-485 buses.
     QList<LinkTarget> Links;
+    // Cards named on the command line for the serial links: (index in
+    // Links, inner code).
+    QList<QPair<int, QString>> LineCards;
     QString ProgramDir;
     QString TokenFile;
     QString SpoolDir;

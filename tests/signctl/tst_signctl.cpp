@@ -37,6 +37,7 @@ private slots:
     void textContent_data();
     void textContent();
     void textPlaybillCoversTheScreen();
+    void textPlaybillRefreshed();
     void programDirectory();
     void programDirectoryMissing();
     void wholeBurst_data();
@@ -209,11 +210,21 @@ void TestSignCtl::textContent()
     QCOMPARE(t.Content(), content);
 }
 
+namespace {
+
+// A networked card "Door" of 96 x 32 in an empty project.
+void AddDoor(TProject &project)
+{
+    project.Cards.Append(TFIXModem::Create(2, QStringLiteral("Door"), QString(), QString(), QStringLiteral("1_2_3_4_5_6_7_8"),
+                                           QString(), QString(), 1, 96, 32, 58, 60, 5, 8));
+}
+
+} // namespace
+
 void TestSignCtl::textPlaybillCoversTheScreen()
 {
     TProject project;
-    project.Cards.Append(TFIXModem::Create(2, QStringLiteral("Door"), QString(), QString(), QStringLiteral("1_2_3_4_5_6_7_8"),
-                                           QString(), QString(), 1, 96, 32, 58, 60, 5, 8));
+    AddDoor(project);
     TextPlaybill t;
     t.Text = QStringLiteral("Hello");
     t.Effect = 9;
@@ -234,6 +245,41 @@ void TestSignCtl::textPlaybillCoversTheScreen()
     QCOMPARE(materials.first()->StayTime, 4);
     QCOMPARE(project.Pages.front()->StartTime, QStringLiteral("00:00"));
     QCOMPARE(project.Pages.front()->EndTime, QStringLiteral("24:00"));
+}
+
+void TestSignCtl::textPlaybillRefreshed()
+{
+    TProject project;
+    AddDoor(project);
+    TextPlaybill t;
+    t.Text = QStringLiteral("Hello");
+    // Nothing to refresh yet.
+    QVERIFY(!t.Refresh(project, QStringLiteral("Door")));
+    QVERIFY(project.FoddersOfCard(QStringLiteral("Door")).isEmpty());
+    QString error;
+    QVERIFY(t.Build(project, QStringLiteral("Door"), &error));
+    const TFodder *built = project.FoddersOfCard(QStringLiteral("Door")).first();
+    const QString uid = built->FodderUID;
+    // The same objects take the new text, effect and stay time, and the
+    // region follows the screen.
+    project.FindCard(QStringLiteral("Door"))->ScreenWidth = 128;
+    TextPlaybill next;
+    next.Text = QStringLiteral("Bye");
+    next.Colour = 2;
+    next.Effect = 14;
+    next.Stay = 7;
+    QVERIFY(next.Refresh(project, QStringLiteral("Door")));
+    const QList<TFodder *> materials = project.FoddersOfCard(QStringLiteral("Door"));
+    QCOMPARE(materials.size(), 1);
+    QCOMPARE(materials.first()->FodderUID, uid);
+    QCOMPARE(materials.first()->Content, QStringLiteral("clGreen^宋体^12^0^0^0^0^0^1^Bye"));
+    QCOMPARE(materials.first()->DisplayMode, 14);
+    QCOMPARE(materials.first()->StayTime, 7);
+    QCOMPARE(project.Regions.front()->Width, 128);
+    // A playbill of another shape is left alone.
+    QVERIFY(project.AddFodder(TSelection::ForRegion(project.Regions.front().get()), fkSingleText).ok());
+    QVERIFY(!t.Refresh(project, QStringLiteral("Door")));
+    QCOMPARE(project.FoddersOfCard(QStringLiteral("Door")).at(0)->Content, QStringLiteral("clGreen^宋体^12^0^0^0^0^0^1^Bye"));
 }
 
 void TestSignCtl::programDirectory()

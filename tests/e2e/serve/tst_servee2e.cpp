@@ -246,14 +246,19 @@ private slots:
     void eachCardAtItsPace();
     void disconnectMidSend();
     void openApiMatchesRoutes();
+    void programFolderCards();
+    void busCards();
+    void serialLine();
+    void missingLine();
     void tokenOnOpenBind();
     void errors();
 
 private:
     // Starts a service; false when it did not come up.
     bool StartService(QProcess &p, quint16 cardPort, quint16 httpPort, const QStringList &extra = {});
+    bool Launch(QProcess &p, quint16 httpPort, const QStringList &arguments);
     void Connect(VirtualCard &card);
-    QJsonObject WaitJob(const QString &id, int timeoutMs = 20000);
+    QJsonObject WaitJob(const QString &id, int timeoutMs = 20000, quint16 port = 0);
     QStringList SpoolFiles() const;
 
     QTemporaryDir m_dir;
@@ -265,10 +270,15 @@ private:
 
 bool TestServeE2E::StartService(QProcess &p, quint16 cardPort, quint16 httpPort, const QStringList &extra)
 {
+    return Launch(p, httpPort,
+                  QStringList{QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort),
+                              QStringLiteral("--net-delay"), QStringLiteral("20")} + extra);
+}
+
+bool TestServeE2E::Launch(QProcess &p, quint16 httpPort, const QStringList &arguments)
+{
     p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p.start(SignCtlProgram, QStringList{QStringLiteral("serve"), QStringLiteral("--link"),
-                                        QStringLiteral("tcp:127.0.0.1:%1").arg(cardPort), QStringLiteral("--net-delay"),
-                                        QStringLiteral("20")} + extra);
+    p.start(SignCtlProgram, QStringList{QStringLiteral("serve")} + arguments);
     if (!p.waitForStarted(5000))
         return false;
     return QTest::qWaitFor([&] {
@@ -309,11 +319,11 @@ void TestServeE2E::Connect(VirtualCard &card)
     }, 10000), qPrintable(code));
 }
 
-QJsonObject TestServeE2E::WaitJob(const QString &id, int timeoutMs)
+QJsonObject TestServeE2E::WaitJob(const QString &id, int timeoutMs, quint16 port)
 {
     QJsonObject job;
     (void)QTest::qWaitFor([&] {
-        job = Request(m_http, "GET", QStringLiteral("/v1/jobs/") + id).Json;
+        job = Request(port ? port : m_http, "GET", QStringLiteral("/v1/jobs/") + id).Json;
         const QString state = job.value(QStringLiteral("state")).toString();
         return state == QLatin1String("done") || state == QLatin1String("failed");
     }, timeoutMs);
@@ -403,6 +413,21 @@ void TestServeE2E::sendText()
     };
     QVERIFY(QTest::qWaitFor([&] { return ofJob(QStringLiteral("done")); }, 5000));
     QVERIFY(ofJob(QStringLiteral("running")));
+
+    // The next text to the same card replaces the first, with its own
+    // effect, stay time and pages.
+    const QList<QImage> firstPages = got.Materials.at(0).Pages;
+    const Http next = Request(m_http, "POST", QStringLiteral("/v1/cards/%1/send").arg(code),
+                              R"({"text":"Platform 7","effect":14,"stay":5})", "application/json");
+    QVERIFY2(next.Status == 202, qPrintable(Why(next)));
+    QCOMPARE(WaitJob(next.Json.value(QStringLiteral("id")).toString()).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    const ReceivedPlaybill &again = card.LastCompletePlaybill();
+    QCOMPARE(again.Materials.size(), 1);
+    QCOMPARE(again.Materials.at(0).DisplayMode, 14);
+    QCOMPARE(again.Materials.at(0).StayTime, 5);
+    QVERIFY(!again.Materials.at(0).Pages.isEmpty());
+    QVERIFY(again.Materials.at(0).Pages != firstPages);
 }
 
 void TestServeE2E::sendProgramMultipart()
@@ -721,6 +746,246 @@ void TestServeE2E::openApiMatchesRoutes()
     // And a path the description does not have is not there.
     QCOMPARE(Request(m_http, "GET", QStringLiteral("/v1/cards/x/unknown")).Json.value(QStringLiteral("error")).toString(),
              QStringLiteral("no_route"));
+}
+
+namespace {
+
+// A program folder whose SetCfg.ini holds the cards (name, screen, inner
+// code), in the communication mode given ("485", or empty for the network).
+void WriteProgramFolder(const QString &folder, const QByteArray &mode, const QList<QPair<QByteArray, QByteArray>> &cards)
+{
+    QFile ini(folder + QStringLiteral("/SetCfg.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    QByteArray text = "[CardsInfo]\r\n";
+    for (const auto &card : cards)
+        text += card.first + "=96,32,," + card.second + ",,,60\r\n";
+    if (!mode.isEmpty())
+        text += "[CommSet]\r\nCommMode=" + mode + "\r\nCommParam01=COM1\r\nCommParam02=115200\r\n";
+    ini.write(text + "[NetDelayTime]\r\nNetDelayTime=20\r\n");
+}
+
+QJsonObject CardIn(const Http &list, const QString &name)
+{
+    for (const QJsonValue &v : list.Json.value(QStringLiteral("cards")).toArray())
+        if (v.toObject().value(QStringLiteral("card")).toString() == name)
+            return v.toObject();
+    return {};
+}
+
+} // namespace
+
+void TestServeE2E::programFolderCards()
+{
+    // A card of the folder is listed by its name, offline, before it
+    // connects; once it has connected it takes sends by that name.
+    QTemporaryDir folder;
+    CardProfile profile = Profile(20);
+    WriteProgramFolder(folder.path(), {}, {{"Front door", profile.InnerCodeText().toLatin1()}});
+    const quint16 cardPort = quint16(FreePort());
+    const quint16 http = quint16(FreePort());
+    QProcess service;
+    QVERIFY(StartService(service, cardPort, http,
+                         {QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(http), QStringLiteral("--program-dir"),
+                          folder.path(), QStringLiteral("--spool"), m_dir.filePath(QStringLiteral("spool3"))}));
+    const QString path = QStringLiteral("/v1/cards/Front%20door");
+    QJsonObject door = CardIn(Request(http, "GET", QStringLiteral("/v1/cards")), QStringLiteral("Front door"));
+    QCOMPARE(door.value(QStringLiteral("inner_code")).toString(), profile.InnerCodeText());
+    QCOMPARE(door.value(QStringLiteral("online")).toBool(), false);
+    QCOMPARE(door.value(QStringLiteral("width")).toInt(), 96);
+    QVERIFY(door.value(QStringLiteral("last_heard")).isNull());
+    // Not connected: the send says so.
+    Http r = Request(http, "POST", path + QStringLiteral("/send"), R"({"text":"early"})", "application/json");
+    QVERIFY2(r.Status == 202, qPrintable(Why(r)));
+    QCOMPARE(WaitJob(r.Json.value(QStringLiteral("id")).toString(), 10000, http).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("not_connected"));
+
+    VirtualCard card(profile);
+    card.SetReconnectInterval(100);
+    card.ConnectToServer(QStringLiteral("127.0.0.1"), cardPort);
+    QVERIFY(QTest::qWaitFor([&] { return Request(http, "GET", path).Json.value(QStringLiteral("online")).toBool(); }, 10000));
+    QCOMPARE(Request(http, "GET", QStringLiteral("/v1/cards")).Json.value(QStringLiteral("cards")).toArray().size(), 1);
+    r = Request(http, "POST", path + QStringLiteral("/send"), R"({"text":"Welcome"})", "application/json");
+    QVERIFY2(r.Status == 202, qPrintable(Why(r)));
+    QCOMPARE(r.Json.value(QStringLiteral("card")).toString(), QStringLiteral("Front door"));
+    QCOMPARE(WaitJob(r.Json.value(QStringLiteral("id")).toString(), 20000, http).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    QVERIFY(card.LastCompletePlaybill().IsComplete());
+    card.SetReconnectInterval(60000);
+    card.DisconnectFromServer();
+    service.terminate();
+    QVERIFY(service.waitForFinished(5000));
+}
+
+void TestServeE2E::busCards()
+{
+    // Two cards on one RS-485 bus: one named on the command line, one from
+    // the program folder. Sends to both are taken at once and go over the
+    // bus one after the other.
+    SerialBus bus(true);
+    QVERIFY(bus.Open());
+    bus.SetWriteGap(10);
+    VirtualCard a(Profile(21));
+    VirtualCard b(Profile(22));
+    a.AttachToBus(&bus);
+    b.AttachToBus(&bus);
+    QTemporaryDir folder;
+    WriteProgramFolder(folder.path(), "485", {{"Door", b.Profile().InnerCodeText().toLatin1()}});
+    const quint16 http = quint16(FreePort());
+    QProcess service;
+    const QString link = QStringLiteral("rs485:%1:115200").arg(bus.DevicePath());
+    QVERIFY(Launch(service, http,
+                   {QStringLiteral("--link"), link, QStringLiteral("--card"), a.Profile().InnerCodeText(),
+                    QStringLiteral("--program-dir"), folder.path(), QStringLiteral("--http"),
+                    QStringLiteral("127.0.0.1:%1").arg(http), QStringLiteral("--spool"), m_dir.filePath(QStringLiteral("spool4"))}));
+    const QString codeA = a.Profile().InnerCodeText();
+    // Both answer their identify frames: online, with what they reported.
+    Http list;
+    const bool bothOnline = QTest::qWaitFor([&] {
+        list = Request(http, "GET", QStringLiteral("/v1/cards"));
+        return CardIn(list, codeA).value(QStringLiteral("online")).toBool()
+               && CardIn(list, QStringLiteral("Door")).value(QStringLiteral("online")).toBool();
+    }, 10000);
+    QVERIFY2(bothOnline, list.Body.constData());
+    const QJsonObject cardA = CardIn(list, codeA);
+    QCOMPARE(cardA.value(QStringLiteral("link")).toString(), link);
+    QCOMPARE(cardA.value(QStringLiteral("address")).toString(), bus.DevicePath());
+    QCOMPARE(cardA.value(QStringLiteral("width")).toInt(), 96);
+    QCOMPARE(cardA.value(QStringLiteral("colour")).toString(), QStringLiteral("full"));
+    QCOMPARE(cardA.value(QStringLiteral("version")).toInt(), a.Profile().FirmwareVersion);
+    QCOMPARE(CardIn(list, QStringLiteral("Door")).value(QStringLiteral("inner_code")).toString(), b.Profile().InnerCodeText());
+
+    EventReader events;
+    QVERIFY(events.Open(http));
+    const Http ja = Request(http, "POST", QStringLiteral("/v1/cards/%1/send").arg(codeA), R"({"text":"Bus A","effect":9})",
+                            "application/json");
+    const Http jb = Request(http, "POST", QStringLiteral("/v1/cards/Door/send"), R"({"text":"Bus B"})", "application/json");
+    QVERIFY2(ja.Status == 202, qPrintable(Why(ja)));
+    QVERIFY2(jb.Status == 202, qPrintable(Why(jb)));
+    QCOMPARE(ja.Json.value(QStringLiteral("state")).toString(), QStringLiteral("running"));
+    // The bus is busy with the first card: the second waits.
+    QCOMPARE(jb.Json.value(QStringLiteral("state")).toString(), QStringLiteral("queued"));
+    const QString idA = ja.Json.value(QStringLiteral("id")).toString();
+    const QString idB = jb.Json.value(QStringLiteral("id")).toString();
+    QJsonObject done = WaitJob(idA, 30000, http);
+    QCOMPARE(done.value(QStringLiteral("outcome")).toString(), QStringLiteral("sent"));
+    const QJsonObject progress = done.value(QStringLiteral("progress")).toObject();
+    QVERIFY(progress.value(QStringLiteral("total")).toInt() >= 1);
+    QCOMPARE(progress.value(QStringLiteral("items")).toInt(), progress.value(QStringLiteral("total")).toInt());
+    QCOMPARE(WaitJob(idB, 30000, http).value(QStringLiteral("outcome")).toString(), QStringLiteral("sent"));
+    QVERIFY(a.LastCompletePlaybill().IsComplete());
+    QCOMPARE(a.LastCompletePlaybill().Materials.at(0).DisplayMode, 9);
+    QVERIFY(b.LastCompletePlaybill().IsComplete());
+    // The events tell the order: B ran only after A was done.
+    QVERIFY(QTest::qWaitFor([&] {
+        return events.Has(QStringLiteral("job"), [&](const QJsonObject &o) {
+            return o.value(QStringLiteral("id")).toString() == idB && o.value(QStringLiteral("state")).toString() == QLatin1String("done");
+        });
+    }, 5000));
+    int doneA = -1;
+    int runningB = -1;
+    const auto all = events.Events();
+    for (int i = 0; i < all.size(); ++i) {
+        const QJsonObject &o = all.at(i).second;
+        if (o.value(QStringLiteral("id")).toString() == idA && o.value(QStringLiteral("state")).toString() == QLatin1String("done") && doneA < 0)
+            doneA = i;
+        if (o.value(QStringLiteral("id")).toString() == idB && o.value(QStringLiteral("state")).toString() == QLatin1String("running") && runningB < 0)
+            runningB = i;
+    }
+    QVERIFY(doneA >= 0);
+    QVERIFY2(runningB > doneA, qPrintable(QStringLiteral("A done at event %1, B running at %2").arg(doneA).arg(runningB)));
+
+    // Commands and the parameter read go over the bus to the card named.
+    const QString base = QStringLiteral("/v1/cards/%1/").arg(codeA);
+    QVERIFY(a.IsPlaying());
+    Http r = Request(http, "POST", base + QStringLiteral("stop"));
+    QVERIFY2(r.Status == 200, qPrintable(Why(r)));
+    QTRY_COMPARE_WITH_TIMEOUT(a.IsPlaying(), false, 3000);
+    QVERIFY(b.IsPlaying());
+    QCOMPARE(Request(http, "POST", base + QStringLiteral("play")).Status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(a.IsPlaying(), true, 3000);
+    r = Request(http, "GET", QStringLiteral("/v1/cards/Door/params"));
+    QVERIFY2(r.Status == 200, qPrintable(Why(r)));
+    QCOMPARE(r.Json.value(QStringLiteral("params")).toObject().value(QStringLiteral("width")).toInt(), 96);
+
+    // A card that stops answering: the job ends as the send procedure
+    // ends it, and the card shows offline.
+    b.Faults().SilentAfterProgram = true;
+    r = Request(http, "POST", QStringLiteral("/v1/cards/Door/send"), R"({"text":"unheard"})", "application/json");
+    QVERIFY2(r.Status == 202, qPrintable(Why(r)));
+    const QJsonObject silent = WaitJob(r.Json.value(QStringLiteral("id")).toString(), 40000, http);
+    QCOMPARE(silent.value(QStringLiteral("state")).toString(), QStringLiteral("failed"));
+    QVERIFY2(QStringList({QStringLiteral("failed"), QStringLiteral("watchdog")}).contains(silent.value(QStringLiteral("outcome")).toString()),
+             qPrintable(QString::fromUtf8(QJsonDocument(silent).toJson())));
+    QVERIFY(!silent.value(QStringLiteral("message")).toString().isEmpty());
+    QCOMPARE(Request(http, "GET", QStringLiteral("/v1/cards/Door")).Json.value(QStringLiteral("online")).toBool(), false);
+    QVERIFY(events.Has(QStringLiteral("card"), [](const QJsonObject &o) {
+        return o.value(QStringLiteral("card")).toString() == QLatin1String("Door") && !o.value(QStringLiteral("online")).toBool();
+    }));
+    // The other card of the bus is still served.
+    r = Request(http, "POST", QStringLiteral("/v1/cards/%1/send").arg(codeA), R"({"text":"still here"})", "application/json");
+    QCOMPARE(WaitJob(r.Json.value(QStringLiteral("id")).toString(), 30000, http).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    service.terminate();
+    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.exitCode(), 0);
+}
+
+void TestServeE2E::serialLine()
+{
+    // A plain line with no card named: the card is found by asking the line.
+    VirtualCard card(Profile(23));
+    const QString device = card.OpenPty(false);
+    QVERIFY(!device.isEmpty());
+    card.Bus()->SetWriteGap(10);
+    const quint16 http = quint16(FreePort());
+    QProcess service;
+    QVERIFY(Launch(service, http,
+                   {QStringLiteral("--link"), QStringLiteral("serial:%1:115200").arg(device), QStringLiteral("--net-delay"),
+                    QStringLiteral("20"), QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(http),
+                    QStringLiteral("--spool"), m_dir.filePath(QStringLiteral("spool5"))}));
+    const QString code = card.Profile().InnerCodeText();
+    QVERIFY(QTest::qWaitFor([&] {
+        return Request(http, "GET", QStringLiteral("/v1/cards/") + code).Json.value(QStringLiteral("online")).toBool();
+    }, 10000));
+    const Http r = Request(http, "POST", QStringLiteral("/v1/cards/%1/send").arg(code),
+                           R"({"text":"Line","colour":"yellow","stay":2})", "application/json");
+    QVERIFY2(r.Status == 202, qPrintable(Why(r)));
+    QCOMPARE(WaitJob(r.Json.value(QStringLiteral("id")).toString(), 30000, http).value(QStringLiteral("outcome")).toString(),
+             QStringLiteral("sent"));
+    QVERIFY(card.LastCompletePlaybill().IsComplete());
+    QCOMPARE(card.LastCompletePlaybill().Materials.at(0).StayTime, 2);
+    // The line goes away (the other end closes): the card shows offline and
+    // the service keeps serving.
+    card.AttachToBus(nullptr);
+    card.OpenPty(false);
+    QVERIFY(QTest::qWaitFor([&] {
+        return !Request(http, "GET", QStringLiteral("/v1/cards/") + code).Json.value(QStringLiteral("online")).toBool(true);
+    }, 10000));
+    QCOMPARE(service.state(), QProcess::Running);
+    service.terminate();
+    QVERIFY(service.waitForFinished(5000));
+}
+
+void TestServeE2E::missingLine()
+{
+    // A line that cannot be opened stops the service at start with a clear
+    // message; so does a program folder that is not one.
+    QProcess service;
+    service.start(SignCtlProgram, {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("serial:/dev/no-such-tty"),
+                                   QStringLiteral("--http"), QStringLiteral("127.0.0.1:%1").arg(FreePort()), QStringLiteral("--spool"),
+                                   m_dir.filePath(QStringLiteral("spool6"))});
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 6);
+    const QByteArray said = service.readAllStandardError();
+    QVERIFY2(said.contains("/dev/no-such-tty") && said.contains("no such device"), said.constData());
+    QProcess folder;
+    folder.start(SignCtlProgram, {QStringLiteral("serve"), QStringLiteral("--link"), QStringLiteral("tcp:127.0.0.1:%1").arg(FreePort()),
+                                  QStringLiteral("--program-dir"), m_dir.filePath(QStringLiteral("nothing-here")), QStringLiteral("--http"),
+                                  QStringLiteral("127.0.0.1:%1").arg(FreePort()), QStringLiteral("--spool"),
+                                  m_dir.filePath(QStringLiteral("spool6"))});
+    QVERIFY(folder.waitForFinished(10000));
+    QVERIFY(folder.exitCode() != 0);
+    QVERIFY(folder.readAllStandardError().contains("nothing-here"));
 }
 
 void TestServeE2E::tokenOnOpenBind()

@@ -34,10 +34,12 @@ private slots:
     void storeKeepsToItsFolder();
     void multipart();
     void jobsExpireAfterAnHour();
+    void queueInOrder();
     void declaredLength_data();
     void declaredLength();
     void settings_data();
     void settings();
+    void settingsFile();
     void eventEncoding();
 };
 
@@ -237,6 +239,30 @@ void TestServe::jobsExpireAfterAnHour()
     QCOMPARE(jobs.tExpire.interval(), JobTable::ExpireIntervalMs);
 }
 
+void TestServe::queueInOrder()
+{
+    JobTable jobs;
+    const QString a1 = jobs.Add(QStringLiteral("a")).Id;
+    const QString b1 = jobs.Add(QStringLiteral("b")).Id;
+    const QString a2 = jobs.Add(QStringLiteral("a")).Id;
+    const QString a3 = jobs.Add(QStringLiteral("a")).Id;
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("a")), 3);
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a1);
+    // A job that runs, or ends, leaves the queue; the next one is the oldest left.
+    jobs.Find(a1)->Now = ServeJob::State::Running;
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a2);
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("a")), 2);
+    jobs.Remove(a2);
+    QCOMPARE(jobs.Find(a2), nullptr);
+    QCOMPARE(jobs.NextQueued(QStringLiteral("a"))->Id, a3);
+    QCOMPARE(jobs.NextQueuedWhere([](const ServeJob &) { return true; })->Id, b1);
+    jobs.Find(b1)->Now = ServeJob::State::Failed;
+    QCOMPARE(jobs.NextQueuedWhere([](const ServeJob &) { return true; })->Id, a3);
+    QCOMPARE(jobs.QueuedCount(QStringLiteral("b")), 0);
+    QCOMPARE(jobs.Count(), 3);
+    QCOMPARE(jobs.Find(a1)->Card, QStringLiteral("a"));
+}
+
 void TestServe::declaredLength_data()
 {
     QTest::addColumn<QByteArray>("head");
@@ -264,8 +290,22 @@ void TestServe::settings_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("defaults") << QStringList{QStringLiteral("--link"), QStringLiteral("tcp:8900")} << QString();
     QTest::newRow("no link") << QStringList{} << QStringLiteral("--link");
-    QTest::newRow("serial") << QStringList{QStringLiteral("--link"), QStringLiteral("serial:/dev/ttyS0")}
-                            << QStringLiteral("not supported");
+    const auto args = [](const char *line) { return QString::fromLatin1(line).split(QLatin1Char(' ')); };
+    QTest::newRow("links of every kind")
+        << args("--link tcp:8900 --link serial:/dev/ttyS0 --link rs485:/dev/ttyUSB0:115200 --card 0_0_0_0_0_0_0_1 "
+                "--card 0_0_0_0_0_0_0_2")
+        << QString();
+    QTest::newRow("card before any line") << args("--card 0_0_0_0_0_0_0_1 --link rs485:/dev/ttyUSB0") << QStringLiteral("after the serial");
+    QTest::newRow("card after the tcp link") << args("--link rs485:/dev/ttyUSB0 --link tcp:8900 --card 0_0_0_0_0_0_0_1")
+                                             << QStringLiteral("after the serial");
+    QTest::newRow("card not an inner code") << args("--link rs485:/dev/ttyUSB0 --card front") << QStringLiteral("not an inner code");
+    QTest::newRow("card twice") << args("--link rs485:/dev/ttyUSB0 --card 0_0_0_0_0_0_0_1 --link rs485:/dev/ttyUSB1 "
+                                        "--card 0_0_0_0_0_0_0_1")
+                                << QStringLiteral("twice");
+    QTest::newRow("two cards on a plain line") << args("--link serial:/dev/ttyS0 --card 0_0_0_0_0_0_0_1 --card 0_0_0_0_0_0_0_2")
+                                               << QStringLiteral("one card");
+    QTest::newRow("two card servers") << args("--link tcp:8900 --link tcp:8901") << QStringLiteral("one tcp link");
+    QTest::newRow("one device twice") << args("--link serial:/dev/ttyS0 --link rs485:/dev/ttyS0") << QStringLiteral("twice");
     QTest::newRow("open bind without token")
         << QStringList{QStringLiteral("--link"), QStringLiteral("tcp:8900"), QStringLiteral("--http"), QStringLiteral("0.0.0.0:80")}
         << QStringLiteral("--token-file");
@@ -289,7 +329,34 @@ void TestServe::settings()
         QCOMPARE(s.HttpAddress, QHostAddress(QHostAddress::LocalHost));
         QCOMPARE(s.HttpPort, ServeSettings::DefaultHttpPort);
         QVERIFY(!s.SpoolDir.isEmpty());
+        // Each card belongs to the line given before it.
+        for (const auto &card : std::as_const(s.LineCards))
+            QCOMPARE(s.Links.at(card.first).Kind, LinkRs485);
     }
+}
+
+void TestServe::settingsFile()
+{
+    // Cards follow their links in the file too; links on the command line
+    // replace the file's links with their cards.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("serve.conf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# the bus by the door\nlink = rs485:/dev/ttyUSB0:19200\ncard = 1_2_3_4_5_6_7_8\ncard = 1_2_3_4_5_6_7_9\n"
+            "link = tcp:8900\n");
+    f.close();
+    ServeSettings s;
+    QString why;
+    QVERIFY2(ServeSettings::Parse({QStringLiteral("--settings"), path}, &s, &why), qPrintable(why));
+    QCOMPARE(s.Links.size(), 2);
+    QCOMPARE(s.Links.at(0).Baud, 19200);
+    QCOMPARE(s.LineCards, (QList<QPair<int, QString>>{{0, QStringLiteral("1_2_3_4_5_6_7_8")}, {0, QStringLiteral("1_2_3_4_5_6_7_9")}}));
+    QVERIFY(ServeSettings::Parse({QStringLiteral("--settings"), path, QStringLiteral("--link"), QStringLiteral("serial:/dev/ttyS1")},
+                                 &s, &why));
+    QCOMPARE(s.Links.size(), 1);
+    QCOMPARE(s.Links.at(0).Kind, LinkSerial);
+    QVERIFY(s.LineCards.isEmpty());
 }
 
 void TestServe::eventEncoding()
