@@ -34,15 +34,20 @@ bool TextPlaybill::Find(const TProject &project, const QString &cardName, TRegio
     return true;
 }
 
-void TextPlaybill::Apply(TRegion &region, TFodder &material, const QSize &screen) const
+void TextPlaybill::Apply(TProject &project, TRegion *region, TFodder *material) const
 {
-    region.Left = 0;
-    region.Top = 0;
-    region.Width = screen.width();
-    region.Height = screen.height();
-    material.Content = Content();
-    material.DisplayMode = Effect;
-    material.StayTime = Stay;
+    const QSize screen = project.ScreenSizeOf(region->CardName);
+    TRegion r = *region;
+    r.Left = 0;
+    r.Top = 0;
+    r.Width = screen.width();
+    r.Height = screen.height();
+    project.UpdateRegion(region, r);
+    TFodder f = *material;
+    f.Content = Content();
+    f.DisplayMode = Effect;
+    f.StayTime = Stay;
+    project.UpdateFodder(material, f);
 }
 
 bool TextPlaybill::Refresh(TProject &project, const QString &cardName) const
@@ -51,8 +56,7 @@ bool TextPlaybill::Refresh(TProject &project, const QString &cardName) const
     TFodder *material = nullptr;
     if (!Find(project, cardName, &region, &material))
         return false;
-    Apply(*region, *material, project.ScreenSizeOf(cardName));
-    project.MarkModified(cardName);
+    Apply(project, region, material);
     return true;
 }
 
@@ -69,18 +73,11 @@ bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *re
         *refusal = region.error;
         return false;
     }
-    const QSize screen = project.ScreenSizeOf(cardName);
-    region.region->Left = 0;
-    region.region->Top = 0;
-    region.region->Width = screen.width();
-    region.region->Height = screen.height();
     const TAddResult material = project.AddFodder(TSelection::ForRegion(region.region), fkSingleText);
     if (!material.ok()) {
         *refusal = material.error;
         return false;
     }
-    material.fodder->Content = Content();
-    material.fodder->DisplayMode = Effect;
-    material.fodder->StayTime = Stay;
+    Apply(project, region.region, material.fodder);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QSize;
 class TFodder;
 class TProject;
 class TRegion;
@@ -27,8 +26,9 @@ struct TextPlaybill
     // page, one region, one single-line text), keeping its objects; false,
     // with nothing changed, when the card's playbill is not of that shape.
     bool Refresh(TProject &project, const QString &cardName) const;
-    // The same on the region and material of such a playbill, found before.
-    void Apply(TRegion &region, TFodder &material, const QSize &screen) const;
+    // The same on the region and material of such a playbill, found before
+    // (the region covers the card's screen).
+    void Apply(TProject &project, TRegion *region, TFodder *material) const;
     // The region and material of such a playbill; false when it is not one.
     static bool Find(const TProject &project, const QString &cardName, TRegion **region, TFodder **material);
 };

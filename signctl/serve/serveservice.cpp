@@ -427,7 +427,7 @@ bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *messa
         // A card that shows a text of ours takes the next text in the same
         // objects: building anew scans every object of every card.
         if (const auto text = m_textCards.constFind(card->Name); text != m_textCards.constEnd()) {
-            job.Text.Apply(*text->Region, *text->Material, QSize(card->ScreenWidth, card->ScreenHeight));
+            job.Text.Apply(m_project, text->Region, text->Material);
             return true;
         }
         QString refusal;
