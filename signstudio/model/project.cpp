@@ -4,6 +4,7 @@
 #include "signstudio/model/modelui.h"
 #include "signstudio/model/naming.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -213,6 +214,22 @@ QList<TFodder *> TProject::FoddersOfRegion(const TRegion *region) const
         if (ofCard(*f, region->CardName) && f->RegionUID == region->RegionUID)
             fodders.append(f.get());
     return fodders;
+}
+
+TCardPlaybill TProject::PlaybillOfCard(const QString &cardName) const
+{
+    QHash<QString, QList<TFodder *>> fodders;
+    for (const auto &f : Fodders)
+        if (ofCard(*f, cardName))
+            fodders[f->RegionUID].append(f.get());
+    QHash<QString, QList<TCardPlaybill::Region>> regions;
+    for (const auto &r : Regions)
+        if (r->InTree && r->CardName == cardName)
+            regions[r->PageUID].append({r.get(), fodders.value(r->RegionUID)});
+    TCardPlaybill playbill;
+    for (TProgram *page : PagesOfCard(cardName))
+        playbill.pages.append({page, regions.value(page->PageUID)});
+    return playbill;
 }
 
 QList<TFodder *> TProject::FoddersOfCard(const QString &cardName) const

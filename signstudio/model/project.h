@@ -18,6 +18,23 @@
 
 class TModelUi;
 
+// A card's pages in list order, each with its regions and their materials,
+// as PagesOfCard, RegionsOfPage and FoddersOfRegion give them.
+struct TCardPlaybill
+{
+    struct Region
+    {
+        TRegion *region = nullptr;
+        QList<TFodder *> fodders;
+    };
+    struct Page
+    {
+        TProgram *page = nullptr;
+        QList<Region> regions;
+    };
+    QList<Page> pages;
+};
+
 // The selected tree node. A card node is named by its text (a node made by
 // New Card has no card object); the other levels point into the lists.
 struct TSelection
@@ -133,6 +150,9 @@ public:
     // The region's materials in play order.
     QList<TFodder *> FoddersOfRegion(const TRegion *region) const;
     QList<TFodder *> FoddersOfCard(const QString &cardName) const;
+    // The same for a whole card in one pass over each list (a send of a
+    // large playbill stays linear).
+    TCardPlaybill PlaybillOfCard(const QString &cardName) const;
     TProgram *PageOfRegion(const TRegion *region) const;
     TRegion *RegionOfFodder(const TFodder *fodder) const;
     TProgram *FindPage(const QString &card, const QString &page) const;

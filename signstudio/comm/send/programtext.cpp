@@ -32,19 +32,18 @@ ProgramPlan PlanProgram(const TProject &project, const QString &cardName)
             break;
         }
     const QDateTime now = project.Now();
-    for (TProgram *page : project.PagesOfCard(cardName)) {
-        if (page->RemotePage)
-            continue;
+    for (const TCardPlaybill::Page &p : project.PlaybillOfCard(cardName).pages) {
+        const TProgram *page = p.page;
         const QString times = page->StartTime + QLatin1Char('-') + page->EndTime + QLatin1Char('.');
         if (page == firstPage)
             plan.Text = page->PageUID + QLatin1Char(',') + times;
         else
             plan.Text += QLatin1Char(',') + times;
         plan.Schedules += ScheduleBytes(*page, now);
-        for (TRegion *region : project.RegionsOfPage(page)) {
-            for (TFodder *fodder : project.FoddersOfRegion(region)) {
-                plan.Text += MaterialEntry(*fodder, *region);
-                plan.Materials.append({fodder, region});
+        for (const TCardPlaybill::Region &r : p.regions) {
+            for (TFodder *fodder : r.fodders) {
+                plan.Text += MaterialEntry(*fodder, *r.region);
+                plan.Materials.append({fodder, r.region});
             }
         }
     }

@@ -536,6 +536,54 @@ void TestProjectModel::takeAndPutBackRestoreLists()
     p.SetObserver(nullptr);
 }
 
+// The one-pass playbill of a card is what the per-object lookups give,
+// object for object, with another card's objects, a remote page and item,
+// a region kept out of the tree and identifiers used twice in the lists.
+void TestProjectModel::playbillOfCardAsTheListsGiveIt()
+{
+    TProject p;
+    setupProject(p);
+    addCard(p, QStringLiteral("C"));
+    addCard(p, QStringLiteral("D"));
+    const Built a = pageWithRegion(p, QStringLiteral("C"));
+    const Built d = pageWithRegion(p, QStringLiteral("D"));
+    const Built b = pageWithRegion(p, QStringLiteral("C"));
+    TRegion *a2 = p.AddRegion(TSelection::ForPage(a.page)).region;
+    for (TRegion *r : {a.region, d.region, b.region, a2, a.region, b.region})
+        p.AddFodder(TSelection::ForRegion(r), fkSingleText);
+    a2->InTree = false;
+    // D's page and region take C's identifiers (one program file for both).
+    d.page->PageUID = a.page->PageUID;
+    d.region->RegionUID = a.region->RegionUID;
+    // A third page of C with the first page's identifier.
+    TProgram *twin = p.AddPage(TSelection::ForCard(QStringLiteral("C"))).page;
+    twin->PageUID = a.page->PageUID;
+    p.AddRemotePage(QStringLiteral("remote"), QStringLiteral("00:00"), QStringLiteral("24:00"));
+    TFodder item;
+    item.TypeCode = 1;
+    item.RegionUID = a.region->RegionUID;
+    item.TextPageUID = QStringLiteral("x");
+    p.AddRemoteItem(item);
+
+    for (const QString &card : {QStringLiteral("C"), QStringLiteral("D")}) {
+        const TCardPlaybill playbill = p.PlaybillOfCard(card);
+        const QList<TProgram *> pages = p.PagesOfCard(card);
+        QCOMPARE(playbill.pages.size(), pages.size());
+        for (int i = 0; i < pages.size(); ++i) {
+            QCOMPARE(playbill.pages.at(i).page, pages.at(i));
+            const QList<TRegion *> regions = p.RegionsOfPage(pages.at(i));
+            QCOMPARE(playbill.pages.at(i).regions.size(), regions.size());
+            for (int j = 0; j < regions.size(); ++j) {
+                QCOMPARE(playbill.pages.at(i).regions.at(j).region, regions.at(j));
+                QCOMPARE(playbill.pages.at(i).regions.at(j).fodders, p.FoddersOfRegion(regions.at(j)));
+            }
+        }
+    }
+    QCOMPARE(p.PlaybillOfCard(QStringLiteral("C")).pages.size(), 3);
+    QCOMPARE(p.PlaybillOfCard(QStringLiteral("C")).pages.at(2).regions.size(), 1);
+    QCOMPARE(p.PlaybillOfCard(QStringLiteral("C")).pages.at(0).regions.at(0).fodders.size(), 2);
+}
+
 void TestProjectModel::deleteAnsweredNo()
 {
     TProject p;

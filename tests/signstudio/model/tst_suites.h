@@ -66,6 +66,7 @@ private slots:
     void deleteAnsweredNo();
     void takeAndPutBackRestoreLists_data();
     void takeAndPutBackRestoreLists();
+    void playbillOfCardAsTheListsGiveIt();
     void renameCollisions();
     void renameCardFollows();
     void resizeEmptiesPlaybill();
