@@ -36,6 +36,9 @@ void LimitedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    ++m_open;
+    connect(socket, &QObject::destroyed, this, &LimitedTcpServer::OnSocketGone);
+    PauseAtCap();
     // Connected before the HTTP server's own reader: sees the bytes first.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     auto *limit = new QTimer(socket);
@@ -43,6 +46,33 @@ void LimitedTcpServer::incomingConnection(qintptr descriptor)
     connect(limit, &QTimer::timeout, this, [this, socket] { OnRequestTimeout(socket); });
     limit->start(m_requestMs);
     addPendingConnection(socket);
+}
+
+QTcpSocket *LimitedTcpServer::nextPendingConnection()
+{
+    QTcpSocket *socket = QTcpServer::nextPendingConnection();
+    if (m_paused) {
+        m_paused = false;
+        PauseAtCap();
+    }
+    return socket;
+}
+
+void LimitedTcpServer::PauseAtCap()
+{
+    if (m_open >= m_maxConnections && !m_paused) {
+        m_paused = true;
+        pauseAccepting();
+    }
+}
+
+void LimitedTcpServer::OnSocketGone()
+{
+    --m_open;
+    if (m_paused && m_open < m_maxConnections) {
+        m_paused = false;
+        resumeAccepting();
+    }
 }
 
 qint64 LimitedTcpServer::DeclaredLength(const QByteArray &head)

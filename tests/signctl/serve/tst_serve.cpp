@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 class TestServe : public QObject
@@ -37,6 +39,7 @@ private slots:
     void queueInOrder();
     void declaredLength_data();
     void declaredLength();
+    void connectionCap();
     void settings_data();
     void settings();
     void settingsFile();
@@ -261,6 +264,35 @@ void TestServe::queueInOrder()
     QCOMPARE(jobs.QueuedCount(QStringLiteral("b")), 0);
     QCOMPARE(jobs.Count(), 3);
     QCOMPARE(jobs.Find(a1)->Card, QStringLiteral("a"));
+}
+
+// At the cap the server stops accepting; a closed connection lets a waiting
+// client in.
+void TestServe::connectionCap()
+{
+    LimitedTcpServer server(1024, 60000);
+    server.SetMaxConnections(2);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection())
+            accepted << s;
+    });
+    QTcpSocket clients[3];
+    for (int i = 0; i < 2; ++i)
+        clients[i].connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 5000);
+    QVERIFY(!server.IsAccepting());
+    clients[2].connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTest::qWait(300);
+    QCOMPARE(accepted.size(), 2);
+
+    delete accepted.takeFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 5000);
+    QCOMPARE(server.OpenConnections(), 2);
+    qDeleteAll(accepted);
+    QVERIFY(server.IsAccepting());
+    QCOMPARE(server.OpenConnections(), 0);
 }
 
 void TestServe::declaredLength_data()
