@@ -20,9 +20,26 @@ void HeadlessHost::ShowStatus(int, const QString &text)
     ShowTip(text);
 }
 
+namespace {
+
+template <typename List, typename Item>
+void keepLatest(List &list, const Item &item)
+{
+    list.append(item);
+    if (list.size() > HeadlessHost::MaxKept)
+        list.removeFirst();
+}
+
+} // namespace
+
+void HeadlessHost::LinkChanged(const LinkEvent &event)
+{
+    keepLatest(Events, event);
+}
+
 void HeadlessHost::ShowMessageBox(const QString &text)
 {
-    Messages.append(text);
+    keepLatest(Messages, text);
     ShowTip(text);
 }
 

@@ -27,6 +27,9 @@ public:
     int Delay = 100;
     QList<Node> Nodes;
     int Selected = -1;
+    // The latest link events and message texts, at most MaxKept of each (a
+    // service runs for months).
+    static constexpr int MaxKept = 100;
     QList<LinkEvent> Events;
     QStringList Messages;
 
@@ -43,7 +46,7 @@ public:
     int NetDelayTime() const override { return Delay; }
     bool IsShowMulNetCard() const override { return false; }
     void StoreServerPort(int) override {}
-    void LinkChanged(const LinkEvent &event) override { Events.append(event); }
+    void LinkChanged(const LinkEvent &event) override;
     void ShowStatus(int panel, const QString &text) override;
     void ShowMessageBox(const QString &text) override;
     QString SelectedCardName() const override;

@@ -3,6 +3,7 @@
 // serial link's early hand-on of whole frames, and what line cards say.
 
 #include "signctl/ctlexit.h"
+#include "signctl/headlesshost.h"
 #include "signctl/ctloptions.h"
 #include "signctl/linereplies.h"
 #include "signctl/linktarget.h"
@@ -27,6 +28,7 @@ class TestSignCtl : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { SetLanguage(true, 2); }
+    void hostKeepsTheLatest();
     void linkTarget_data();
     void linkTarget();
     void options_data();
@@ -471,4 +473,19 @@ void TestSignCtl::terminalProgressBar()
 }
 
 QTEST_GUILESS_MAIN(TestSignCtl)
+// A long-running service keeps only the latest link events and messages.
+void TestSignCtl::hostKeepsTheLatest()
+{
+    HeadlessHost host;
+    for (int i = 0; i < HeadlessHost::MaxKept + 50; ++i) {
+        host.LinkChanged({LinkEvent::Kind::ServerListening, QString(), i});
+        host.ShowMessageBox(QString::number(i));
+    }
+    QCOMPARE(host.Events.size(), HeadlessHost::MaxKept);
+    QCOMPARE(host.Events.first().Number, 50);
+    QCOMPARE(host.Events.last().Number, HeadlessHost::MaxKept + 49);
+    QCOMPARE(host.Messages.size(), HeadlessHost::MaxKept);
+    QCOMPARE(host.Messages.last(), QString::number(HeadlessHost::MaxKept + 49));
+}
+
 #include "tst_signctl.moc"
