@@ -1058,9 +1058,7 @@ void TfrmMain::SaveSettings()
         return;
     m_settingsSaved = true;
     if (m_env.interactive && m_firstShowDone) {
-        QString layoutError = WindowPlacement::Save(this, m_folder);
-        if (layoutError.isEmpty())
-            layoutError = WindowPlacement::SaveZoom(m_objects->Canvas()->Zoom(), m_folder);
+        const QString layoutError = WindowPlacement::Save(this, m_objects->Canvas()->Zoom(), m_folder);
         if (!layoutError.isEmpty())
             qWarning("Layout.ini not written: %s", qPrintable(layoutError));
     }

@@ -10,6 +10,8 @@ namespace {
 
 const QString kSection = QStringLiteral("MainWindow");
 const QString kKey = QStringLiteral("Geometry");
+const QString kZoomSection = QStringLiteral("Canvas");
+const QString kZoomKey = QStringLiteral("Zoom");
 
 QString LayoutFile(const QString &programFolder)
 {
@@ -38,10 +40,11 @@ bool Restore(QWidget *window, const QString &programFolder)
     return false;
 }
 
-QString Save(const QWidget *window, const QString &programFolder)
+QString Save(const QWidget *window, double zoom, const QString &programFolder)
 {
     IniFile ini(LayoutFile(programFolder));
     ini.WriteString(kSection, kKey, QString::fromLatin1(window->saveGeometry().toBase64()));
+    ini.WriteString(kZoomSection, kZoomKey, QString::number(zoom, 'g', 6));
     return ini.Save();
 }
 
@@ -49,15 +52,8 @@ double ReadZoom(const QString &programFolder)
 {
     const IniFile ini(LayoutFile(programFolder));
     bool ok = false;
-    const double zoom = ini.ReadString(QStringLiteral("Canvas"), QStringLiteral("Zoom")).toDouble(&ok);
+    const double zoom = ini.ReadString(kZoomSection, kZoomKey).toDouble(&ok);
     return ok && zoom > 0 ? zoom : 1.0;
-}
-
-QString SaveZoom(double zoom, const QString &programFolder)
-{
-    IniFile ini(LayoutFile(programFolder));
-    ini.WriteString(QStringLiteral("Canvas"), QStringLiteral("Zoom"), QString::number(zoom, 'g', 6));
-    return ini.Save();
 }
 
 } // namespace WindowPlacement

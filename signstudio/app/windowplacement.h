@@ -18,11 +18,11 @@ QRect FirstStartGeometry(const QRect &available);
 // Restores the saved geometry of the folder, or places the window for a
 // first start; false when nothing was saved.
 bool Restore(QWidget *window, const QString &programFolder);
-// Empty on success, else why Layout.ini was not written.
-QString Save(const QWidget *window, const QString &programFolder);
+// Keeps the geometry and the canvas zoom in one write; empty on success,
+// else why Layout.ini was not written.
+QString Save(const QWidget *window, double zoom, const QString &programFolder);
 
 // The canvas zoom kept for the folder (1 when none was kept).
 double ReadZoom(const QString &programFolder);
-QString SaveZoom(double zoom, const QString &programFolder);
 
 } // namespace WindowPlacement

@@ -72,7 +72,7 @@ TCanvasPanel *TCanvas::CreateScreenPanel(const QString &name, int width, int hei
         shown->hide();
     auto *panel = new TCanvasPanel(TCanvasPanel::ScreenPanel, name, m_box);
     panel->SetCardBounds(QRect(0, 0, width, height));
-    panel->resize(SizerGeometry::Scaled(panel->CardBounds(), m_zoom).size() + QSize(16, 16));
+    fitScreen(panel);
     panel->show();
     markShown(panel);
     ++m_screenCount;
@@ -84,7 +84,7 @@ void TCanvas::ResizeScreenPanel(const QString &name, int width, int height)
 {
     if (TCanvasPanel *panel = Panel(name)) {
         panel->SetCardBounds(QRect(0, 0, width, height));
-        panel->resize(SizerGeometry::Scaled(panel->CardBounds(), m_zoom).size() + QSize(16, 16));
+        fitScreen(panel);
         CentreScreens();
     }
 }
@@ -96,7 +96,7 @@ TCanvasPanel *TCanvas::CreatePagePanel(const QString &screenName, const QString 
         screen = m_screenMain;
     auto *panel = new TCanvasPanel(TCanvasPanel::PagePanel, name, screen);
     panel->SetCardBounds(screen->CardBounds());
-    panel->setGeometry(7, 7, screen->width() - 16, screen->height() - 16);
+    fitPage(panel);
     panel->show();
     panel->raise();
     return remember(panel);
@@ -271,6 +271,17 @@ void TCanvas::CentreScreens()
     }
 }
 
+void TCanvas::fitScreen(TCanvasPanel *screen) const
+{
+    screen->resize(SizerGeometry::Scaled(screen->CardBounds(), m_zoom).size() + QSize(16, 16));
+}
+
+void TCanvas::fitPage(TCanvasPanel *page)
+{
+    const QWidget *screen = page->parentWidget();
+    page->setGeometry(7, 7, screen->width() - 16, screen->height() - 16);
+}
+
 void TCanvas::PlaceRegion(TCanvasPanel *region, const QRect &cardBounds)
 {
     region->SetCardBounds(cardBounds);
@@ -293,7 +304,7 @@ void TCanvas::SetZoom(double zoom)
         switch (p->PanelKind()) {
         case TCanvasPanel::ScreenPanel:
             if (!p->CardBounds().isNull())
-                p->resize(SizerGeometry::Scaled(p->CardBounds(), m_zoom).size() + QSize(16, 16));
+                fitScreen(p);
             break;
         case TCanvasPanel::RegionPanel:
             p->setGeometry(SizerGeometry::Scaled(p->CardBounds(), m_zoom));
@@ -308,7 +319,7 @@ void TCanvas::SetZoom(double zoom)
     }
     for (TCanvasPanel *p : std::as_const(panels)) {
         if (p->PanelKind() == TCanvasPanel::PagePanel && p->parentWidget())
-            p->setGeometry(7, 7, p->parentWidget()->width() - 16, p->parentWidget()->height() - 16);
+            fitPage(p);
     }
     if (m_sizer)
         m_sizer->SetZoom(m_zoom);

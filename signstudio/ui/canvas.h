@@ -96,6 +96,10 @@ private:
     // canvas never walks all of them.
     QList<TCanvasPanel *> shownScreens();
     void markShown(TCanvasPanel *screen);
+    // A screen panel is its card's screen at the zoom with a 8-pixel
+    // border; a page panel fills its screen inside that border.
+    void fitScreen(TCanvasPanel *screen) const;
+    static void fitPage(TCanvasPanel *page);
 
     QWidget *m_box = nullptr;
     TCanvasPanel *m_screenMain = nullptr;

@@ -164,7 +164,7 @@ void TestStartupSteps::windowGeometryKeptPerFolder()
     QWidget w;
     QVERIFY(!WindowPlacement::Restore(&w, folderA));
     w.setGeometry(40, 50, 700, 500);
-    QVERIFY(WindowPlacement::Save(&w, folderA).isEmpty());
+    QVERIFY(WindowPlacement::Save(&w, 1.0, folderA).isEmpty());
     QWidget again;
     QVERIFY(WindowPlacement::Restore(&again, folderA));
     QCOMPARE(again.size(), QSize(700, 500));
