@@ -17,10 +17,10 @@ QString TPreviewPlayer::OpeningRefusal(const TProject &project, bool nodeSelecte
         return QStringLiteral("warn_send_preview_card_select");
     bool anyRegion = false;
     bool anyMaterial = false;
-    for (const TProgram *page : project.PagesOfCard(cardName)) {
-        for (const TRegion *region : project.RegionsOfPage(page)) {
+    for (const TCardPlaybill::Page &page : project.PlaybillOfCard(cardName).pages) {
+        for (const TCardPlaybill::Region &region : page.regions) {
             anyRegion = true;
-            anyMaterial = anyMaterial || !project.FoddersOfRegion(region).isEmpty();
+            anyMaterial = anyMaterial || !region.fodders.isEmpty();
         }
     }
     if (!anyRegion || !anyMaterial)
