@@ -19,3 +19,9 @@ QJsonObject ParamsReport::ToJson(const QByteArray &raw)
     params.insert(QStringLiteral("raw"), QString::fromLatin1(raw.toHex(' ')));
     return params;
 }
+
+QString ParamsReport::ColourName(int colourCode)
+{
+    return colourCode == 58 ? QStringLiteral("full") : colourCode == 57 ? QStringLiteral("double")
+                                                                        : QStringLiteral("single");
+}

@@ -8,5 +8,10 @@
 class ParamsReport
 {
 public:
+    // How long a card is given to answer a parameter read.
+    static constexpr int WaitMs = 5000;
+
+    // A card's colour code as a word: single, double or full.
+    static QString ColourName(int colourCode);
     static QJsonObject ToJson(const QByteArray &raw);
 };

@@ -42,12 +42,6 @@ int ColourCodeOfPlanes(int planes)
     return planes == 3 ? 58 : planes == 2 ? 57 : 56;
 }
 
-QString ColourName(int colourCode)
-{
-    return colourCode == 58 ? QStringLiteral("full") : colourCode == 57 ? QStringLiteral("double")
-                                                                        : QStringLiteral("single");
-}
-
 bool SignstudioRunning()
 {
     SingleInstance probe(QStringLiteral("hkOneCopy"));
@@ -667,15 +661,13 @@ int SignCtl::RunCommand()
         if (card->LinkKind == LinkNetwork) {
             // The window reads parameters over the serial port only; a
             // networked card answers the same frame on its connection.
-            const PacketId id = NewPacketId();
-            card->LastPacketId = id.Text;
-            card->WriteToSocket(BuildReadParamsFrame(id));
+            CardOperations::SendReadParamsToSocket(card);
         } else {
             ops.actScreenParam();
         }
-        if (!WaitUntil([this] { return !m_params.isEmpty(); }, ParamsWaitMs))
+        if (!WaitUntil([this] { return !m_params.isEmpty(); }, ParamsReport::WaitMs))
             return Fail(ExitNoCard, QStringLiteral("card %1 did not answer the parameter read within %2 s")
-                                        .arg(card->Name).arg(ParamsWaitMs / 1000));
+                                        .arg(card->Name).arg(ParamsReport::WaitMs / 1000));
         const QJsonObject params = ParamsReport::ToJson(m_params);
         m_result.insert(QStringLiteral("params"), params);
         QString text;
@@ -703,7 +695,7 @@ int SignCtl::RunCards()
         o.insert(QStringLiteral("inner_code"), card->InnerCode);
         o.insert(QStringLiteral("width"), card->ScreenWidth);
         o.insert(QStringLiteral("height"), card->ScreenHeight);
-        o.insert(QStringLiteral("colour"), ColourName(card->ColourCode));
+        o.insert(QStringLiteral("colour"), ParamsReport::ColourName(card->ColourCode));
         o.insert(QStringLiteral("version"), card->FirmwareVersion);
         o.insert(QStringLiteral("address"), card->LinkKind == LinkNetwork ? card->IpAddress : m_opt.Link.Device);
         for (const auto &known : std::as_const(cards))
@@ -712,7 +704,7 @@ int SignCtl::RunCards()
         cards.append(o);
         if (!m_opt.Json)
             m_out << card->InnerCode << "  " << card->ScreenWidth << 'x' << card->ScreenHeight << "  "
-                  << ColourName(card->ColourCode) << "  version " << card->FirmwareVersion << "  "
+                  << ParamsReport::ColourName(card->ColourCode) << "  version " << card->FirmwareVersion << "  "
                   << o.value(QStringLiteral("address")).toString() << Qt::endl;
     };
     if (m_opt.Link.Kind == LinkNetwork) {

@@ -34,7 +34,6 @@ public:
     // A card that answers late after the watchdog may still finish.
     static constexpr int WatchdogGraceMs = SendProcedure::WatchdogMs + 1000;
     // Replies to a parameter read.
-    static constexpr int ParamsWaitMs = 5000;
     // After a command without answer, the time given to the link to pass it on.
     static constexpr int LingerMs = 300;
     // Bound of a whole transfer.

@@ -1,5 +1,7 @@
 #include "signctl/serve/cardsender.h"
 
+#include "signctl/signctl.h"
+
 #include "signctl/serve/cardsendhost.h"
 #include "signstudio/comm/send/sendprocedure.h"
 #include "signstudio/comm/send/sendwiring.h"
@@ -51,7 +53,8 @@ CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &
     connect(m_send.get(), &SendProcedure::SendEnded, this,
             [this](const QString &, SendProcedure::Outcome outcome) { OnEnded(int(outcome)); });
     tGrace.setSingleShot(true);
-    tGrace.setInterval(WatchdogGraceMs);
+    // A card that answers late after the watchdog may still finish.
+    tGrace.setInterval(SignCtl::WatchdogGraceMs);
     connect(&tGrace, &QTimer::timeout, this, &CardSender::OnGraceTimeout);
 }
 
@@ -60,11 +63,6 @@ CardSender::~CardSender()
     // The router and the procedure go before the host and the link they use.
     m_router.reset();
     m_send.reset();
-}
-
-SendProcedure &CardSender::Procedure()
-{
-    return *m_send;
 }
 
 void CardSender::HandleConfirm(TFIXModem *card, const ReplyInfo &reply)

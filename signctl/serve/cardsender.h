@@ -24,8 +24,6 @@ class CardSender : public QObject
 {
     Q_OBJECT
 public:
-    // A card that answers late after the watchdog may still finish.
-    static constexpr int WatchdogGraceMs = 6000;
 
     // rs485: the card is on an RS-485 bus (its send is driven by the bus
     // acknowledgements handed to HandleBusEnvelope).
@@ -43,7 +41,6 @@ public:
     void OnGraceTimeout();
     QTimer tGrace;
 
-    SendProcedure &Procedure();
     // Replies of the card: a confirmation, an exception, an acknowledgement
     // envelope from the bus.
     void HandleConfirm(TFIXModem *card, const ReplyInfo &reply);

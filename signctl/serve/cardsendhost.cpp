@@ -1,11 +1,5 @@
 #include "signctl/serve/cardsendhost.h"
 
-void CardSendHost::ShowTip(const QString &text)
-{
-    if (OnTip)
-        OnTip(text);
-}
-
 void CardSendHost::SetProgressMaximum(int maximum)
 {
     m_max = maximum;

@@ -17,14 +17,14 @@ public:
     }
 
     std::function<void(int position, int maximum)> OnProgress;
-    std::function<void(const QString &text)> OnTip;
 
     int NetDelayTime() const override { return m_delay; }
     bool IsSendAll() const override { return false; }
     QString GroupName() const override { return QString(); }
     bool Rs485Mode() const override { return m_rs485; }
-    void ShowTip(const QString &text) override;
-    void ShowMessageBox(const QString &text) override { ShowTip(text); }
+    // Tips and messages are the job's outcome, told by the service.
+    void ShowTip(const QString &) override {}
+    void ShowMessageBox(const QString &) override {}
     void SetProgressMaximum(int maximum) override;
     void SetProgressPosition(int position) override;
     void SetProgressVisible(bool) override {}

@@ -24,10 +24,17 @@ QString Msg(const QString &key)
     return LangText(TextKind::Messages, key);
 }
 
-QString ColourName(int colourCode)
+ServeService::Answer noCard(const QString &id)
 {
-    return colourCode == 58 ? QStringLiteral("full") : colourCode == 57 ? QStringLiteral("double")
-                                                                        : QStringLiteral("single");
+    return ServeService::Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(id));
+}
+
+ServeService::Answer noParamsAnswer(const QString &cardName)
+{
+    return ServeService::Answer::Fail(504, QStringLiteral("no_answer"),
+                                      QStringLiteral("card %1 did not answer the parameter read within %2 s")
+                                          .arg(cardName)
+                                          .arg(ParamsReport::WaitMs / 1000));
 }
 
 } // namespace
@@ -235,7 +242,7 @@ QJsonObject ServeService::Describe(const TFIXModem *card) const
     o.insert(QStringLiteral("address"), line ? line->Link().Device : card->IpAddress);
     o.insert(QStringLiteral("width"), card->ScreenWidth);
     o.insert(QStringLiteral("height"), card->ScreenHeight);
-    o.insert(QStringLiteral("colour"), ColourName(card->ColourCode));
+    o.insert(QStringLiteral("colour"), ParamsReport::ColourName(card->ColourCode));
     o.insert(QStringLiteral("version"), card->FirmwareVersion);
     o.insert(QStringLiteral("online"), IsOnline(card));
     o.insert(QStringLiteral("last_heard"), card->LastHeard.isValid()
@@ -260,7 +267,7 @@ ServeService::Answer ServeService::Card(const QString &id) const
 {
     const TFIXModem *card = FindCard(id);
     if (!card)
-        return Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(id));
+        return noCard(id);
     Answer a;
     a.Body = Describe(card);
     return a;
@@ -321,7 +328,7 @@ ServeService::Answer ServeService::Send(const QString &cardId, const QString &jo
     if (!job || !card) {
         m_jobs.Remove(jobId);
         m_spool.Remove(request.SpoolDir);
-        return Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId));
+        return noCard(cardId);
     }
     CardSender &sender = SenderOf(card->Name);
     if (!request.Replace && (sender.Busy() || m_jobs.NextQueued(card->Name))) {
@@ -367,7 +374,7 @@ void ServeService::StartNext(const QString &cardName)
         if (!job)
             return;
         if (Prepare(*job))
-            Launch(*job, sender, m_pace.value(cardName, DefaultPaceMs));
+            Launch(*job, sender, m_pace.value(cardName, ServeLine::DefaultPaceMs));
     }
 }
 
@@ -534,7 +541,7 @@ void ServeService::Run(const QString &cardId, Command command, std::function<voi
 {
     TFIXModem *card = FindCard(cardId);
     if (!card) {
-        done(Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId)));
+        done(noCard(cardId));
         return;
     }
     ServeLine *line = LineOf(card);
@@ -552,7 +559,7 @@ void ServeService::Run(const QString &cardId, Command command, std::function<voi
     line->WhenFree([this, line, name, command, done] {
         TFIXModem *card = m_project.Cards.FindByName(name);
         if (!card) {
-            done(Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(name)));
+            done(noCard(name));
             return;
         }
         line->Hold(card, ServeLine::CommandLingerMs);
@@ -564,7 +571,7 @@ void ServeService::ReadParams(const QString &cardId, std::function<void(const An
 {
     TFIXModem *card = FindCard(cardId);
     if (!card) {
-        done(Answer::Fail(404, QStringLiteral("card_not_found"), QStringLiteral("no card \"%1\"").arg(cardId)));
+        done(noCard(cardId));
         return;
     }
     ServeLine *line = LineOf(card);
@@ -579,7 +586,7 @@ void ServeService::ReadParams(const QString &cardId, std::function<void(const An
     wait.Done = std::move(done);
     wait.Limit = std::make_unique<QTimer>();
     wait.Limit->setSingleShot(true);
-    wait.Limit->setInterval(ParamsWaitMs);
+    wait.Limit->setInterval(ParamsReport::WaitMs);
     connect(wait.Limit.get(), &QTimer::timeout, this, [this, name] { OnParamsTimeout(name); });
     waits.push_back(std::move(wait));
     if (line) {
@@ -593,9 +600,7 @@ void ServeService::ReadParams(const QString &cardId, std::function<void(const An
     waits.back().Limit->start();
     if (asked)
         return;  // one read answers every waiting request
-    const PacketId id = NewPacketId();
-    card->LastPacketId = id.Text;
-    card->WriteToSocket(BuildReadParamsFrame(id));
+    CardOperations::SendReadParamsToSocket(card);
 }
 
 void ServeService::StartLineParams(ServeLine &line, const QString &cardName)
@@ -606,7 +611,7 @@ void ServeService::StartLineParams(ServeLine &line, const QString &cardName)
         return;
     for (ParamsWait &wait : it->second)
         wait.Limit->start();
-    line.Hold(card, ParamsWaitMs);
+    line.Hold(card, ParamsReport::WaitMs);
     line.Host().SelectCard(cardName);
     CardOperations(m_project.Cards, line.Host(), line.Links()).SendReadParams(card, line.Rs485());
 }
@@ -626,14 +631,9 @@ void ServeService::OnParamsTimeout(const QString &cardName)
     // The oldest request has waited longest.
     ParamsWait wait = std::move(it->second.front());
     it->second.pop_front();
-    wait.Done(Answer::Fail(504, QStringLiteral("no_answer"),
-                           QStringLiteral("card %1 did not answer the parameter read within %2 s")
-                               .arg(cardName).arg(ParamsWaitMs / 1000)));
-    if (!it->second.empty() && card) {
-        const PacketId id = NewPacketId();
-        card->LastPacketId = id.Text;
-        card->WriteToSocket(BuildReadParamsFrame(id));
-    }
+    wait.Done(noParamsAnswer(cardName));
+    if (!it->second.empty() && card)
+        CardOperations::SendReadParamsToSocket(card);
 }
 
 void ServeService::FailParams(const QString &cardName)
@@ -644,9 +644,7 @@ void ServeService::FailParams(const QString &cardName)
     std::list<ParamsWait> waits = std::move(it->second);
     m_params.erase(it);
     for (ParamsWait &wait : waits)
-        wait.Done(Answer::Fail(504, QStringLiteral("no_answer"),
-                               QStringLiteral("card %1 did not answer the parameter read within %2 s")
-                                   .arg(cardName).arg(ParamsWaitMs / 1000)));
+        wait.Done(noParamsAnswer(cardName));
 }
 
 void ServeService::OnParams(const QString &cardName, const QByteArray &raw)

@@ -2,6 +2,7 @@
 
 #include "signctl/programdirectory.h"
 #include "signctl/serve/jobtable.h"
+#include "signctl/serve/serveline.h"
 #include "signctl/serve/servehost.h"
 #include "signctl/serve/servesettings.h"
 #include "signctl/serve/uploadspool.h"
@@ -34,8 +35,6 @@ class ServeService : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ParamsWaitMs = 5000;
-    static constexpr int DefaultPaceMs = 30;
 
     // What a request gets: an HTTP status, and a body or an error.
     struct Answer
@@ -142,7 +141,7 @@ private:
     QHash<QString, TextObjects> m_textCards;
     // Each card's base send interval, from its registration.
     QHash<QString, int> m_pace;
-    int m_reportedPace = DefaultPaceMs;
+    int m_reportedPace = ServeLine::DefaultPaceMs;
     struct ParamsWait
     {
         std::function<void(const Answer &)> Done;

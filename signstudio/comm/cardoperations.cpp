@@ -106,6 +106,13 @@ bool CardOperations::SendReadParams(TFIXModem *card, bool enveloped)
     return WriteSerial(card, BuildReadParamsFrame(id), enveloped);
 }
 
+void CardOperations::SendReadParamsToSocket(TFIXModem *card)
+{
+    const PacketId id = NewPacketId();
+    card->LastPacketId = id.Text;
+    card->WriteToSocket(BuildReadParamsFrame(id));
+}
+
 bool CardOperations::SendWriteParams(TFIXModem *card, const ParamBlock &params, bool enveloped)
 {
     if (!card)

@@ -49,6 +49,8 @@ public:
     // nothing was written (port closed, unusable inner code).
     bool SendReadParams(TFIXModem *card, bool enveloped);
     bool SendWriteParams(TFIXModem *card, const ParamBlock &params, bool enveloped);
+    // The parameter read to a networked card, on its own connection.
+    static void SendReadParamsToSocket(TFIXModem *card);
 
     std::function<QDateTime()> Now;
 
