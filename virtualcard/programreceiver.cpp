@@ -71,7 +71,7 @@ ReceiverReply ProgramReceiver::OnProgramData(const QByteArray &programText)
     m_frameCount = 0;
     m_dropDone = false;
     m_lastRequest = {0, 0};
-    m_playbill.Program = ProgramText::Parse(programText);
+    m_playbill.Program = parsed;
     m_active = m_playbill.Program.ok();
     if (!m_active)
         return Reply(ReceiverReply::Exception, QStringLiteral("program text refused: ") + m_playbill.Program.Error);
@@ -115,11 +115,9 @@ ReceiverReply ProgramReceiver::OnProgramData(const QByteArray &programText)
 
 ReceiverReply ProgramReceiver::OnContentFrame(const QByteArray &frame)
 {
-    {
-        const ContentFrame c = ContentFrame::Parse(frame);
-        if (c.ok() && c.RemoteText && m_remoteActive)
-            return OnRemoteItem(c);
-    }
+    const ContentFrame c = ContentFrame::Parse(frame);
+    if (c.ok() && c.RemoteText && m_remoteActive)
+        return OnRemoteItem(c);
     if (!m_active)
         return Reply(ReceiverReply::Exception, QStringLiteral("content item without a program"));
     if (m_faults && m_faults->LoseContentFrames > 0) {
@@ -131,7 +129,6 @@ ReceiverReply ProgramReceiver::OnContentFrame(const QByteArray &frame)
     if (m_faults && m_faults->ExceptionOnContentFrame == m_frameCount)
         return Reply(ReceiverReply::Exception, QStringLiteral("content frame %1: exception (fault)").arg(m_frameCount));
 
-    const ContentFrame c = ContentFrame::Parse(frame);
     if (!c.ok())
         return Reply(ReceiverReply::Exception, QStringLiteral("content frame refused: ") + c.Error);
 

@@ -406,7 +406,8 @@ void VirtualCard::HandleFrame(const QByteArray &frame, Link link)
             m_socket->abort();
             return;
         }
-        m_transferLog.append({frame, 0, 0, 0, 0});
+        if (!m_faults.AskAgain.isEmpty())
+            m_transferLog.append({frame, 0, 0, 0, 0});
         const ReceiverReply reply = m_receiver.OnContentFrame(frame);
         if (AskAgainAfter(frame, link)) {
             Completed(reply);
@@ -515,7 +516,7 @@ void VirtualCard::HandleEnvelope(const QByteArray &env)
     const int count = quint8(env.at(16));
     const int number = quint8(env.at(17));
     const QByteArray slice = env.mid(18, env.size() - 21);
-    if (!m_busRx.ProgramOpen && m_receiver.HasProgram())
+    if (!m_busRx.ProgramOpen && m_receiver.HasProgram() && !m_faults.AskAgain.isEmpty())
         m_transferLog.append({slice, number, count, 0, 0});
     // On the bus the envelope after a request is its answer.
     if (m_askAt >= 0) {

@@ -90,8 +90,9 @@ public:
     const ReceivedPlaybill &LastCompletePlaybill() const { return m_lastComplete; }
     int FramesReceived() const { return m_framesReceived; }
 
-    // Content transfer as it went: each content frame (TCP, serial) or bus
-    // slice as received, and the requests made by AskAgain between them.
+    // Content transfer as it went, recorded while an AskAgain fault is set
+    // (a card left running keeps nothing): each content frame (TCP, serial)
+    // or bus slice as received, and the requests made between them.
     struct TransferEntry
     {
         QByteArray Bytes;     // frame or slice; empty for a request
