@@ -54,7 +54,7 @@ SendProcedure::SendProcedure(TProject &project, SendHost &host, SendLink &link, 
 
 SendProcedure::~SendProcedure() = default;
 
-void SendProcedure::QueueProgramSlices(TFIXModem *card, const QByteArray &text, int tag)
+void SendProcedure::StartBusProgram(TFIXModem *card, const QByteArray &text, int tag)
 {
     const InnerCode code = InnerCode::FromText(card->InnerCode).ValueOr(InnerCode());
     for (const BusSlice &s : SplitForBus(text, code)) {
@@ -66,6 +66,9 @@ void SendProcedure::QueueProgramSlices(TFIXModem *card, const QByteArray &text, 
         p.Bytes = s.Envelope;
         card->SliceQueue.append(p);
     }
+    tSendStutas.start();
+    if (WriteSlice(card, 1))
+        emit ProgramWritten(card->Name);
 }
 
 QString SendProcedure::OutcomeName(Outcome outcome)
@@ -374,10 +377,7 @@ void SendProcedure::FinishConversion()
         tSendStutas.start();
         return;
     }
-    QueueProgramSlices(card, text, 0); // the inner code was checked when the send started
-    tSendStutas.start();
-    if (WriteSlice(card, 1))
-        emit ProgramWritten(card->Name);
+    StartBusProgram(card, text, 0); // the inner code was checked when the send started
 }
 
 // A remote text program: the program list goes first (one plain-text
@@ -450,12 +450,9 @@ void SendProcedure::SendRemoteText(const QString &cardName, const RemoteProgramP
         }
         return;
     }
-    QueueProgramSlices(card, text, 1);
     m_job.Active = true;
     Status(QStringLiteral("tip_program_send_start"));
-    tSendStutas.start();
-    if (WriteSlice(card, 1))
-        emit ProgramWritten(card->Name);
+    StartBusProgram(card, text, 1);
 }
 
 bool SendProcedure::WriteProgramFrame(TFIXModem *card, const QByteArray &text, const QByteArray &schedules)

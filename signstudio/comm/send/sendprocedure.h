@@ -117,8 +117,8 @@ signals:
 
 private:
     // The program text cut into bus slices, queued with the tag (0 playbill,
-    // 1 remote text program).
-    static void QueueProgramSlices(TFIXModem *card, const QByteArray &text, int tag);
+    // 1 remote text program); the first slice goes out, watched.
+    void StartBusProgram(TFIXModem *card, const QByteArray &text, int tag);
     void Status(const QString &key);
     void Ended(TFIXModem *card, Outcome outcome);
     void Refused(const QString &name, const char *tipKey = nullptr);
