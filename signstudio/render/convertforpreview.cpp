@@ -14,8 +14,7 @@ PreviewImages ConvertForPreview(const TFodder &m, int W, int H)
         out.Result = ConvertResult{false, error, file};
         return out;
     };
-    const int t = m.TypeCode;
-    if ((t == '7' || t == ';' || t == '<' || t == '=') && m.Content.isEmpty())
+    if (LacksContent(m))
         return failed(QStringLiteral("empty content"));
     if (W < 1 || H < 1)
         return failed(QStringLiteral("region has no pixels"));

@@ -96,10 +96,15 @@ int MaxAnimationFrames(int W, int H, int colourCode)
     return maxPagesFor(W, H, ColourPlanes(colourCode));
 }
 
-ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
+bool LacksContent(const TFodder &m)
 {
     const int t = m.TypeCode;
-    if ((t == '7' || t == ';' || t == '<' || t == '=') && m.Content.isEmpty())
+    return (t == '7' || t == ';' || t == '<' || t == '=') && m.Content.isEmpty();
+}
+
+ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
+{
+    if (LacksContent(m))
         return fail(m, QStringLiteral("empty content"));
 
     m.CardData.clear();
@@ -116,7 +121,7 @@ ConvertResult ConvertForSend(TFodder &m, int W, int H, int colourCode)
         if (m.PictureFiles.size() > maxPagesFor(W, H, planes))
             return fail(m, QStringLiteral("too much picture data for one material"));
     } else if (!pageKind) {
-        if (t == '7')
+        if (m.TypeCode == '7')
             m.DataPacketCount = InnerTextPacketCount(m.Content);
         if (m.DataPacketCount > kMaxPackets)
             return fail(m, QStringLiteral("inner-code text too long"));

@@ -22,6 +22,10 @@ struct ConvertResult
 
 // Rebuilds CardData, CardDataLen, DataPacketCount and, for kinds with pages,
 // PageCount. On failure CardData is empty and the counts are 0.
+// Kinds that carry their content in the material itself (texts, tables,
+// remote text) have none to convert when it is empty.
+bool LacksContent(const TFodder &m);
+
 ConvertResult ConvertForSend(TFodder &material, int W, int H, int colourCode);
 
 // The pages of a material as the card gets them, before fitting and

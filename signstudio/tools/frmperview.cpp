@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kFirstMs = 10;
-constexpr int kCheckMs = 2000;
+constexpr int kFirstMs = int(TShowRegion::FirstUs / 1000);
+constexpr int kCheckMs = int(TPreviewPlayer::CheckUs / 1000);
 constexpr int kExtraHeight = 50;
 constexpr int kMinWidth = 200;
 
@@ -91,7 +91,6 @@ TfrmPerview::TfrmPerview(const TProject &project, const QString &cardName, QSize
         auto *timer = new QTimer(this);
         timer->setObjectName(QStringLiteral("tRegion%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         timer->setSingleShot(true);
-        timer->setInterval(50);
         connect(timer, &QTimer::timeout, this, [this, i] { tRegionTimer(i); });
         m_tRegion.append(timer);
     }
