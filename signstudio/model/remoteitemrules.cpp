@@ -1,5 +1,7 @@
 #include "signstudio/model/remoteitemrules.h"
 
+#include "signstudio/model/fodder.h"
+
 #include "signstudio/model/remotetext.h"
 
 #include "common/base/codepage.h"
@@ -46,4 +48,19 @@ QString RemoteItemRules::CleanName(const QString &name)
     QString clean = name.trimmed();
     clean.replace(u',', u'.');
     return clean;
+}
+
+void RemoteItemRules::Apply(const RemoteItemFields &fields, TFodder &item)
+{
+    item.FodderName = CleanName(fields.Name);
+    bool ok = false;
+    item.PlayTimes = fields.PlayTimes.toInt(&ok);
+    if (!ok)
+        item.PlayTimes = 1;
+    item.DisplayMode = fields.ShowMode;
+    item.DisplaySpeed = fields.Speed;
+    item.StayTime = fields.StayTime.toInt(&ok);
+    if (!ok)
+        item.StayTime = 0;
+    item.TypeCode = qMax(0, fields.ContentAttr) + 1;
 }

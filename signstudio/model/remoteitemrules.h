@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TFodder;
+
 // What the item fields of the remote text window hold when Add item is
 // pressed, and which check fails first.
 struct RemoteItemFields
@@ -34,4 +36,8 @@ public:
     static QString PageFailure(const QString &name, int startMinutes, int endMinutes);
     // Names go into the comma-separated .tprg lines: commas become full stops.
     static QString CleanName(const QString &name);
+    // The item takes the fields' name, play times (1 when not a number),
+    // effect, speed, stay time (0 when not a number) and type code (the
+    // content kind's position + 1).
+    static void Apply(const RemoteItemFields &fields, TFodder &item);
 };

@@ -444,10 +444,8 @@ void TfrmSendContent::lvProgramClick()
 
 // ---------------------------------------------------------------- items
 
-void TfrmSendContent::btNewFodderClick()
+RemoteItemFields TfrmSendContent::ItemFields() const
 {
-    if (m_building)
-        return;
     RemoteItemFields f;
     f.Name = edtFodderName->text();
     f.PlayTimes = edtPCount->text();
@@ -460,7 +458,14 @@ void TfrmSendContent::btNewFodderClick()
     f.FontText = cbFontStyle->currentText();
     f.SizeText = cbFontSize->currentText();
     f.Rs485 = Rs485Mode && Rs485Mode();
-    const RemoteItemRules::Failure failure = RemoteItemRules::FirstFailure(f);
+    return f;
+}
+
+void TfrmSendContent::btNewFodderClick()
+{
+    if (m_building)
+        return;
+    const RemoteItemRules::Failure failure = RemoteItemRules::FirstFailure(ItemFields());
     if (failure.MessageBox) {
         if (ShowMessage)
             ShowMessage(Msg(failure.Key));
@@ -493,20 +498,10 @@ void TfrmSendContent::BuildItem()
         remainder = split.Remainder;
         Status(QStringLiteral("warn_material_generate"));
     }
-    item.FodderName = RemoteItemRules::CleanName(edtFodderName->text());
+    RemoteItemRules::Apply(ItemFields(), item);
     item.TextPageUID = m_currentPage;
     item.Kind = -1;
-    item.TypeCode = cbContentAttr->currentIndex() + 1;
     item.Content = content;
-    bool ok = false;
-    item.PlayTimes = edtPCount->text().toInt(&ok);
-    if (!ok)
-        item.PlayTimes = 1;
-    item.DisplayMode = cbShowMode->currentIndex();
-    item.DisplaySpeed = cbPSpeed->currentIndex();
-    item.StayTime = edtSTime->text().toInt(&ok);
-    if (!ok)
-        item.StayTime = 0;
     item.FixedText = RemoteFixedText;
     m_project.AddRemoteItem(item);
     AddItemRow(item.FodderUID, item.FodderName, item.Content);
@@ -524,18 +519,8 @@ void TfrmSendContent::btEditFodderClick()
     TFodder *item = m_project.FindRemoteItem(RowUid(lvFodder));
     if (!item)
         return;
-    item->FodderName = RemoteItemRules::CleanName(edtFodderName->text());
+    RemoteItemRules::Apply(ItemFields(), *item);
     item->Content = EncodeEditor();
-    bool ok = false;
-    item->PlayTimes = edtPCount->text().toInt(&ok);
-    if (!ok)
-        item->PlayTimes = 1;
-    item->DisplayMode = cbShowMode->currentIndex();
-    item->DisplaySpeed = cbPSpeed->currentIndex();
-    item->StayTime = edtSTime->text().toInt(&ok);
-    if (!ok)
-        item->StayTime = 0;
-    item->TypeCode = qMax(0, cbContentAttr->currentIndex()) + 1;
     const int row = lvFodder->currentRow();
     lvFodder->item(row, 2)->setText(item->FodderName);
     lvFodder->item(row, 3)->setText(item->Content);

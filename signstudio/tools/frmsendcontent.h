@@ -5,6 +5,7 @@
 
 #include <functional>
 
+struct RemoteItemFields;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,8 @@ protected:
 
 private:
     void Status(const QString &key);
+    // The item fields as they stand.
+    RemoteItemFields ItemFields() const;
     void FillLists();
     void ResetItemFields(bool clearList);
     void FillPageRows();

@@ -52,6 +52,8 @@ private slots:
     void pageChecks();
     void itemChecks_data();
     void itemChecks();
+    void itemTakesTheFields_data();
+    void itemTakesTheFields();
 };
 
 void TestRemoteText::encodeRuns_data()
@@ -456,4 +458,45 @@ void TestRemoteText::itemChecks()
 }
 
 QTEST_GUILESS_MAIN(TestRemoteText)
+// The window's fields as an item takes them, for Add and for Edit alike.
+void TestRemoteText::itemTakesTheFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("playTimes");
+    QTest::addColumn<QString>("stay");
+    QTest::addColumn<int>("attr");
+    QTest::addColumn<QString>("wantName");
+    QTest::addColumn<int>("wantPlay");
+    QTest::addColumn<int>("wantStay");
+    QTest::addColumn<int>("wantType");
+    QTest::newRow("numbers") << "Gate 4" << "3" << "12" << 2 << "Gate 4" << 3 << 12 << 3;
+    QTest::newRow("comma, no numbers") << "a,b" << "x" << "" << 0 << "a.b" << 1 << 0 << 1;
+    QTest::newRow("no content kind") << "n" << "2" << "7" << -1 << "n" << 2 << 7 << 1;
+}
+
+void TestRemoteText::itemTakesTheFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, playTimes);
+    QFETCH(QString, stay);
+    QFETCH(int, attr);
+    RemoteItemFields f;
+    f.Name = name;
+    f.PlayTimes = playTimes;
+    f.StayTime = stay;
+    f.ShowMode = 4;
+    f.Speed = 2;
+    f.ContentAttr = attr;
+    TFodder item;
+    item.Content = QStringLiteral("kept");
+    RemoteItemRules::Apply(f, item);
+    QTEST(item.FodderName, "wantName");
+    QTEST(item.PlayTimes, "wantPlay");
+    QTEST(item.StayTime, "wantStay");
+    QTEST(item.TypeCode, "wantType");
+    QCOMPARE(item.DisplayMode, 4);
+    QCOMPARE(item.DisplaySpeed, 2);
+    QCOMPARE(item.Content, QStringLiteral("kept"));
+}
+
 #include "tst_remotetext.moc"
