@@ -5,6 +5,7 @@
 #include "signctl/ctlexit.h"
 #include "signctl/linereplies.h"
 #include "signctl/paramsreport.h"
+#include "signctl/sendoutcome.h"
 #include "signctl/progressreport.h"
 #include "signctl/textplaybill.h"
 #include "signstudio/comm/cardlinks.h"
@@ -526,24 +527,22 @@ QString SignCtl::ConversionDiagnosis(const QString &cardName) const
     return QStringLiteral("%1: %2").arg(source, Msg(QStringLiteral("warn_material_empty_send")));
 }
 
-int SignCtl::OutcomeCode(SendProcedure::Outcome outcome, QString *message) const
+namespace {
+
+int exitCodeOf(const QString &outcomeName)
 {
-    *message = m_lastKey.isEmpty() ? QString() : Msg(m_lastKey);
-    switch (outcome) {
-    case SendProcedure::Outcome::Sent: return ExitDone;
-    case SendProcedure::Outcome::Exception: return ExitRefused;
-    case SendProcedure::Outcome::Failed:
-    case SendProcedure::Outcome::Watchdog: return ExitLink;
-    case SendProcedure::Outcome::Refused: break;
-    }
-    if (m_lastKey == QLatin1String("warn_material_empty_send") || m_lastKey == QLatin1String("warn_contents_empty_Send"))
+    if (outcomeName == QLatin1String("sent"))
+        return ExitDone;
+    if (outcomeName == QLatin1String("conversion_failed"))
         return ExitConversion;
-    if (m_lastKey == QLatin1String("warn_innercode_error") || m_lastKey == QLatin1String("warn_card_version_low_send"))
-        return ExitRefused;
-    if (message->isEmpty())
-        *message = QStringLiteral("the card is not connected");
-    return ExitNoCard;
+    if (outcomeName == QLatin1String("not_connected"))
+        return ExitNoCard;
+    if (outcomeName == QLatin1String("failed") || outcomeName == QLatin1String("watchdog"))
+        return ExitLink;
+    return ExitRefused; // exception, refused
 }
+
+} // namespace
 
 int SignCtl::RunSend()
 {
@@ -614,22 +613,14 @@ int SignCtl::RunSend()
         outcome = SendProcedure::Outcome::Failed;
         m_lastKey = QStringLiteral("warn_program_send_failed");
     }
-    QString message;
-    const int exitCode = OutcomeCode(outcome, &message);
+    SendOutcome result = SendOutcome::Of(outcome, m_lastKey);
+    const int exitCode = exitCodeOf(result.Name);
     if (exitCode == ExitConversion && m_lastKey == QLatin1String("warn_material_empty_send"))
-        message = ConversionDiagnosis(card->Name);
-    if (outcome == SendProcedure::Outcome::Watchdog)
-        message = Msg(QStringLiteral("warn_comm_send_exception")) + QStringLiteral(" (no answer to the program data)");
-    if (exitCode != ExitDone) {
-        QString name = SendProcedure::OutcomeName(outcome);
-        if (outcome == SendProcedure::Outcome::Refused && exitCode == ExitConversion)
-            name = QStringLiteral("conversion_failed");
-        else if (outcome == SendProcedure::Outcome::Refused && exitCode == ExitNoCard)
-            name = QStringLiteral("not_connected");
-        return Finish(exitCode, name, message);
-    }
-    return Finish(ExitDone, SendProcedure::OutcomeName(outcome),
-                  m_opt.Json ? message : QStringLiteral("%1: %2").arg(card->Name, message));
+        result.Message = ConversionDiagnosis(card->Name);
+    if (exitCode != ExitDone)
+        return Finish(exitCode, result.Name, result.Message);
+    return Finish(ExitDone, result.Name,
+                  m_opt.Json ? result.Message : QStringLiteral("%1: %2").arg(card->Name, result.Message));
 }
 
 // ---------------------------------------------------------------- commands

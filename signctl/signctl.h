@@ -76,7 +76,6 @@ private:
     // Fills the card's playbill from --text or the program file; 0 or an exit code.
     int BuildPlaybill(TFIXModem *card);
     QString ConversionDiagnosis(const QString &cardName) const;
-    int OutcomeCode(SendProcedure::Outcome outcome, QString *message) const;
 
     bool WaitUntil(const std::function<bool()> &done, int ms);
     int Fail(int code, const QString &message);

@@ -1,5 +1,6 @@
 #include "signctl/serve/cardsender.h"
 
+#include "signctl/sendoutcome.h"
 #include "signctl/signctl.h"
 
 #include "signctl/serve/cardsendhost.h"
@@ -104,19 +105,8 @@ void CardSender::OnEnded(int outcomeValue)
         return;
     }
     tGrace.stop();
-    QString name = SendProcedure::OutcomeName(outcome);
-    QString message = m_lastKey.isEmpty() ? QString() : Msg(m_lastKey);
-    if (outcome == SendProcedure::Outcome::Refused) {
-        if (m_lastKey == QLatin1String("warn_material_empty_send") ||
-            m_lastKey == QLatin1String("warn_contents_empty_Send"))
-            name = QStringLiteral("conversion_failed");
-        else if (m_lastKey != QLatin1String("warn_innercode_error") &&
-                 m_lastKey != QLatin1String("warn_card_version_low_send"))
-            name = QStringLiteral("not_connected");
-        if (message.isEmpty())
-            message = QStringLiteral("the card is not connected");
-    }
-    Finish(name, message);
+    const SendOutcome ended = SendOutcome::Of(outcome, m_lastKey);
+    Finish(ended.Name, ended.Message);
 }
 
 void CardSender::OnGraceTimeout()
@@ -129,8 +119,7 @@ void CardSender::OnGraceTimeout()
         tGrace.start();
         return;
     }
-    Finish(QStringLiteral("watchdog"),
-           Msg(QStringLiteral("warn_comm_send_exception")) + QStringLiteral(" (no answer to the program data)"));
+    Finish(QStringLiteral("watchdog"), SendOutcome::WatchdogMessage());
 }
 
 void CardSender::Finish(const QString &outcome, const QString &message)
