@@ -5,6 +5,7 @@
 #include "signctl/ctlexit.h"
 #include "signctl/linereplies.h"
 #include "signctl/paramsreport.h"
+#include "signctl/programload.h"
 #include "signctl/sendoutcome.h"
 #include "signctl/progressreport.h"
 #include "signctl/textplaybill.h"
@@ -485,27 +486,16 @@ int SignCtl::BuildPlaybill(TFIXModem *card)
         QString refusal;
         if (text.Build(m_project, card->Name, &refusal))
             return 0;
-        // The model refuses pages for old firmware and texts for cards
-        // without the capability: the card's refusal, not a conversion.
-        const QString message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill")
-                                                  : Msg(refusal);
-        return Fail(refusal.startsWith(QLatin1String("warn_card_version")) || refusal.isEmpty() ? ExitRefused
-                                                                                                 : ExitConversion,
-                    message);
+        bool byCard = false;
+        const QString message = TextPlaybill::RefusalText(refusal, &byCard);
+        return Fail(byCard ? ExitRefused : ExitConversion, message);
     }
     const ProgramFile::TLoadResult loaded = ProgramFile::LoadFile(m_project, card->Name, m_programFile);
     for (const QString &missing : loaded.missingFiles)
         m_progress->Tip(QStringLiteral("%1: picture file %2 does not exist; the material goes without it")
                             .arg(m_programFile, missing));
-    if (loaded.status == ProgramFile::TLoadResult::Failed)
-        return Fail(ExitConversion, QStringLiteral("program file %1 cannot be loaded for the %2 x %3 screen of the card: %4")
-                                        .arg(m_programFile).arg(card->ScreenWidth).arg(card->ScreenHeight)
-                                        .arg(loaded.error.startsWith(QLatin1String("warn_")) ? Msg(loaded.error) : loaded.error));
-    if (loaded.status != ProgramFile::TLoadResult::Loaded)
-        return Fail(ExitConversion, QStringLiteral("program file %1 cannot be read").arg(m_programFile));
-    if (m_project.FoddersOfCard(card->Name).isEmpty())
-        return Fail(ExitConversion, QStringLiteral("program file %1 holds no materials (damaged, or not a program file)")
-                                        .arg(m_programFile));
+    if (const QString problem = ProgramLoadProblem(m_project, *card, loaded, m_programFile); !problem.isEmpty())
+        return Fail(ExitConversion, problem);
     return 0;
 }
 

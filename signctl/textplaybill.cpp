@@ -1,5 +1,7 @@
 #include "signctl/textplaybill.h"
 
+#include "signstudio/lang/langtext.h"
+
 #include "signstudio/model/fodderkind.h"
 #include "signstudio/model/project.h"
 #include "signstudio/render/colourtable.h"
@@ -80,4 +82,13 @@ bool TextPlaybill::Build(TProject &project, const QString &cardName, QString *re
     }
     Apply(project, region.region, material.fodder);
     return true;
+}
+
+QString TextPlaybill::RefusalText(const QString &refusal, bool *byCard)
+{
+    // The model refuses pages for old firmware and texts for cards without
+    // the capability.
+    *byCard = refusal.isEmpty() || refusal.startsWith(QLatin1String("warn_card_version"));
+    return refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill")
+                             : LangText(TextKind::Messages, refusal);
 }

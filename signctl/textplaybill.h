@@ -22,6 +22,9 @@ struct TextPlaybill
     // Replaces the card's playbill; false when the model refuses an object,
     // with *refusal the message key of the refusal.
     bool Build(TProject &project, const QString &cardName, QString *refusal) const;
+    // What a refusal of Build tells; *byCard: the card refuses (old
+    // firmware, no such material), not the conversion.
+    static QString RefusalText(const QString &refusal, bool *byCard);
     // Puts this text into the playbill Build made for the card before (one
     // page, one region, one single-line text), keeping its objects; false,
     // with nothing changed, when the card's playbill is not of that shape.
@@ -32,3 +35,4 @@ struct TextPlaybill
     // The region and material of such a playbill; false when it is not one.
     static bool Find(const TProject &project, const QString &cardName, TRegion **region, TFodder **material);
 };
+

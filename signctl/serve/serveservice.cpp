@@ -1,6 +1,7 @@
 #include "signctl/serve/serveservice.h"
 
 #include "signctl/paramsreport.h"
+#include "signctl/programload.h"
 #include "signctl/programdirectory.h"
 #include "signctl/serve/cardsender.h"
 #include "signctl/serve/serveline.h"
@@ -444,10 +445,9 @@ bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *messa
                 m_textCards.insert(card->Name, objects);
             return true;
         }
-        *message = refusal.isEmpty() ? QStringLiteral("the text cannot be added to the card's playbill") : Msg(refusal);
-        *outcome = refusal.startsWith(QLatin1String("warn_card_version")) || refusal.isEmpty()
-                       ? QStringLiteral("refused")
-                       : QStringLiteral("conversion_failed");
+        bool byCard = false;
+        *message = TextPlaybill::RefusalText(refusal, &byCard);
+        *outcome = byCard ? QStringLiteral("refused") : QStringLiteral("conversion_failed");
         return false;
     }
     m_textCards.remove(card->Name);
@@ -458,23 +458,11 @@ bool ServeService::BuildPlaybill(ServeJob &job, QString *outcome, QString *messa
     const ProgramFile::TLoadResult loaded = ProgramFile::LoadFile(m_project, card->Name, job.ProgramFile);
     QDir::setCurrent(previous);
     *outcome = QStringLiteral("conversion_failed");
-    const QString name = QFileInfo(job.ProgramFile).fileName();
-    if (loaded.status == ProgramFile::TLoadResult::Failed) {
-        *message = QStringLiteral("program file %1 cannot be loaded for the %2 x %3 screen of the card: %4")
-                       .arg(name).arg(card->ScreenWidth).arg(card->ScreenHeight)
-                       .arg(loaded.error.startsWith(QLatin1String("warn_")) ? Msg(loaded.error) : loaded.error);
+    *message = ProgramLoadProblem(m_project, *card, loaded, QFileInfo(job.ProgramFile).fileName());
+    if (!message->isEmpty())
         return false;
-    }
-    if (loaded.status != ProgramFile::TLoadResult::Loaded) {
-        *message = QStringLiteral("program file %1 cannot be read").arg(name);
-        return false;
-    }
     QStringList missing = loaded.missingFiles;
     missing += UploadSpool::ConfinePictures(m_project, card->Name, base, job.SpoolDir);
-    if (m_project.FoddersOfCard(card->Name).isEmpty()) {
-        *message = QStringLiteral("program file %1 holds no materials (damaged, or not a program file)").arg(name);
-        return false;
-    }
     if (!missing.isEmpty())
         job.Message = QStringLiteral("pictures not in the upload, left out: %1").arg(missing.join(QStringLiteral(", ")));
     return true;
