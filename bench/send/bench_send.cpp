@@ -102,7 +102,7 @@ Transfer TcpTransfer(int items, int delay, bool ownProcess)
     host.Delay = delay;
     CardLinksSendLink link(links);
     SendProcedure send(project, host, link);
-    SendReplyRouter router(project.Cards, conversation, send);
+    ConnectSendReplies(conversation, send);
     PlaybillBuilder make{project};
     Transfer out;
     if (!links.Server().Listen(0, QHostAddress::LocalHost))

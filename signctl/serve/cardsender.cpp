@@ -19,22 +19,16 @@ QString Msg(const QString &key)
 
 } // namespace
 
-CardSender::CardSender(TProject &project, CardLinks &links, UploadConversation &conversation,
-                       const QString &cardName, int netDelayMs, bool rs485, QObject *parent)
+CardSender::CardSender(TProject &project, CardLinks &links, const QString &cardName, int netDelayMs, bool rs485,
+                       QObject *parent)
     : QObject(parent), m_host(std::make_unique<CardSendHost>(cardName, netDelayMs, rs485)),
       m_link(std::make_unique<CardLinksSendLink>(links)),
       m_send(std::make_unique<SendProcedure>(project, *m_host, *m_link)),
-      m_router(std::make_unique<SendReplyRouter>(project.Cards, conversation, *m_send))
+      m_router(std::make_unique<SendReplyRouter>(project.Cards, *m_send))
 {
-    // The pace a card reports when it registers names no card: each send
-    // takes the pace of its own card when it starts instead.
-    QObject::disconnect(&conversation, &UploadConversation::BaseIntervalReported, m_send.get(),
-                        &SendProcedure::SetBaseInterval);
     // Confirmations and exceptions come through HandleConfirm and
-    // HandleException, for this card only.
-    QObject::disconnect(&conversation, &UploadConversation::ConfirmReceived, m_send.get(), &SendProcedure::RplConfirm);
-    QObject::disconnect(&conversation, &UploadConversation::ExceptionReceived, m_send.get(),
-                        &SendProcedure::RplException);
+    // HandleException, for this card only; each send takes the pace of its
+    // own card when it starts (the pace a card reports names no card).
     m_send->Text = [this](const QString &key) {
         m_lastKey = key;
         return Msg(key);

@@ -14,7 +14,6 @@ class SendReplyRouter;
 class TFIXModem;
 struct ReplyInfo;
 class TProject;
-class UploadConversation;
 
 // The send of one card: its own procedure, paced and watched exactly as the
 // window's single send. The replies of its card are handed to it by the
@@ -24,10 +23,9 @@ class CardSender : public QObject
 {
     Q_OBJECT
 public:
-
     // rs485: the card is on an RS-485 bus (its send is driven by the bus
     // acknowledgements handed to HandleBusEnvelope).
-    CardSender(TProject &project, CardLinks &links, UploadConversation &conversation, const QString &cardName,
+    CardSender(TProject &project, CardLinks &links, const QString &cardName,
                int netDelayMs, bool rs485 = false, QObject *parent = nullptr);
     ~CardSender() override;
 

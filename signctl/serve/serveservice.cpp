@@ -295,8 +295,7 @@ CardSender &ServeService::SenderOf(const QString &cardName)
     if (it != m_senders.end())
         return *it->second;
     ServeLine *line = LineOf(m_project.Cards.FindByName(cardName));
-    auto sender = std::make_unique<CardSender>(m_project, line ? line->Links() : *m_links,
-                                               line ? line->Conversation() : *m_conversation, cardName, m_netDelay,
+    auto sender = std::make_unique<CardSender>(m_project, line ? line->Links() : *m_links, cardName, m_netDelay,
                                                line && line->Rs485());
     CardSender *raw = sender.get();
     connect(raw, &CardSender::Progress, this, [this](const QString &id, int items, int total) {

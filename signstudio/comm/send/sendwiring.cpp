@@ -17,14 +17,16 @@ int CardLinksSendLink::BaudRate() const
     return m_links.BaudRate();
 }
 
-SendReplyRouter::SendReplyRouter(TCardList &cards, UploadConversation &conversation, SendProcedure &procedure,
-                                 QObject *parent)
+void ConnectSendReplies(UploadConversation &conversation, SendProcedure &send)
+{
+    QObject::connect(&conversation, &UploadConversation::ConfirmReceived, &send, &SendProcedure::RplConfirm);
+    QObject::connect(&conversation, &UploadConversation::ExceptionReceived, &send, &SendProcedure::RplException);
+    QObject::connect(&conversation, &UploadConversation::BaseIntervalReported, &send, &SendProcedure::SetBaseInterval);
+}
+
+SendReplyRouter::SendReplyRouter(TCardList &cards, SendProcedure &procedure, QObject *parent)
     : QObject(parent), m_cards(cards), m_procedure(procedure)
 {
-    connect(&conversation, &UploadConversation::ConfirmReceived, &procedure, &SendProcedure::RplConfirm);
-    connect(&conversation, &UploadConversation::ExceptionReceived, &procedure, &SendProcedure::RplException);
-    connect(&conversation, &UploadConversation::BaseIntervalReported, &procedure,
-            &SendProcedure::SetBaseInterval);
 }
 
 void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
@@ -40,9 +42,10 @@ void SendReplyRouter::HandleEnvelope(const QByteArray &envelope)
 SendService::SendService(TProject &project, CardLinks &links, UploadConversation &conversation, SendHost &host,
                          SendLink *link)
     : Link(links), Send(project, host, link ? *link : static_cast<SendLink &>(Link)),
-      Router(project.Cards, conversation, Send),
+      Router(project.Cards, Send),
       Dispatch(project.Cards, links, conversation)
 {
+    ConnectSendReplies(conversation, Send);
     SendProcedure *send = &Send;
     Dispatch.SetPreferredCard([send]() -> TFIXModem * {
         TFIXModem *card = send->AutoSendCard();

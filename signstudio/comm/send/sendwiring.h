@@ -28,16 +28,18 @@ private:
     CardLinks &m_links;
 };
 
-// Brings the replies of a send to the procedure: confirmations, exceptions
-// and the card's pace from the reply handling (TCP and bare serial frames),
-// and the bus acknowledgements the serial dispatcher hands on. The serial
-// port itself is read by the dispatcher alone.
+// Confirmations, exceptions and the card's pace from the reply handling
+// (TCP and bare serial frames) go to the send.
+void ConnectSendReplies(UploadConversation &conversation, SendProcedure &send);
+
+// Brings the bus acknowledgements the serial dispatcher hands on to the
+// send of the card they name. The serial port itself is read by the
+// dispatcher alone.
 class SendReplyRouter : public QObject
 {
     Q_OBJECT
 public:
-    SendReplyRouter(TCardList &cards, UploadConversation &conversation, SendProcedure &procedure,
-                    QObject *parent = nullptr);
+    SendReplyRouter(TCardList &cards, SendProcedure &procedure, QObject *parent = nullptr);
 
     // One envelope from the bus: the card it names (by inner code), else
     // the card being sent to.
