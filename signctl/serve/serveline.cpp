@@ -146,13 +146,7 @@ TFIXModem *ServeLine::AddCard(const QString &name, const QString &innerCode, int
 
 bool ServeLine::Write(const TFIXModem *card, const QByteArray &frame)
 {
-    LinkInterface *serial = m_links->Serial();
-    if (!serial || !serial->IsOpen())
-        return false;
-    if (!Rs485())
-        return serial->Write(frame);
-    const CodecResult<QByteArray> enveloped = EncodeForLink(frame, LinkRs485, card ? card->InnerCode : QString());
-    return enveloped && serial->Write(enveloped.Value);
+    return m_links->WriteSerialFrame(frame, Rs485(), card ? card->InnerCode : QString());
 }
 
 void ServeLine::Ask(TFIXModem *card)

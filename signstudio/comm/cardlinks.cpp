@@ -1,6 +1,7 @@
 #include "signstudio/comm/cardlinks.h"
 
 #include "signstudio/comm/codec/commandframes.h"
+#include "signstudio/comm/codec/linkencoding.h"
 #include "signstudio/comm/hostnet.h"
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/comm/seriallink.h"
@@ -162,6 +163,14 @@ bool CardLinks::WriteToCard(TFIXModem *card, const QByteArray &bytes)
     if (card->LinkKind == LinkSerial || card->LinkKind == LinkRs485)
         return m_serial->IsOpen() && m_serial->Write(bytes);
     return card->WriteToSocket(bytes);
+}
+
+bool CardLinks::WriteSerialFrame(const QByteArray &frame, bool enveloped, const QString &innerCode)
+{
+    if (!m_serial || !m_serial->IsOpen())
+        return false;
+    const CodecResult<QByteArray> bytes = EncodeForLink(frame, enveloped ? LinkRs485 : LinkSerial, innerCode);
+    return bytes && m_serial->Write(bytes.Value);
 }
 
 void CardLinks::SendIdentify(int linkKind, TcpLink *socket)

@@ -77,6 +77,10 @@ public:
     // linkKind 0 or 1: the serial port; 2: the card's socket. A failed
     // socket write takes the card offline.
     bool WriteToCard(TFIXModem *card, const QByteArray &bytes);
+    // One frame on the serial port: bare, or on the bus in an envelope for
+    // the inner code. False when nothing was written (port closed, code
+    // unusable).
+    bool WriteSerialFrame(const QByteArray &frame, bool enveloped, const QString &innerCode);
     // The bare identify frame on the serial port (kind 0) or the socket.
     void SendIdentify(int linkKind, TcpLink *socket = nullptr);
 

@@ -88,13 +88,7 @@ void CardOperations::actScreenParam()
 
 bool CardOperations::WriteSerial(TFIXModem *card, const QByteArray &frame, bool enveloped)
 {
-    LinkInterface *serial = m_links.Serial();
-    if (!serial || !serial->IsOpen())
-        return false;
-    if (!enveloped)
-        return serial->Write(frame);
-    const CodecResult<QByteArray> bus = EncodeForLink(frame, 1, card->InnerCode);
-    return bus && serial->Write(bus.Value);
+    return m_links.WriteSerialFrame(frame, enveloped, card->InnerCode);
 }
 
 bool CardOperations::SendReadParams(TFIXModem *card, bool enveloped)

@@ -22,12 +22,7 @@ SerialCardRegistration::SerialCardRegistration(TCardList &cards, LinkHost &host,
 
 void SerialCardRegistration::WriteToBus(const QByteArray &frame, const QString &innerCode, bool envelope)
 {
-    LinkInterface *serial = m_links.Serial();
-    if (!serial || !serial->IsOpen())
-        return;
-    const CodecResult<QByteArray> bytes = EncodeForLink(frame, envelope ? LinkRs485 : LinkSerial, innerCode);
-    if (bytes)
-        serial->Write(bytes.Value); // errors ignored
+    m_links.WriteSerialFrame(frame, envelope, innerCode); // errors ignored
 }
 
 TFIXModem *SerialCardRegistration::RegisterSerialCard(const QByteArray &bytes, int offset, bool rs485)
