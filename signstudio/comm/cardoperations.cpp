@@ -2,7 +2,6 @@
 
 #include "signstudio/comm/cardlinks.h"
 #include "signstudio/comm/codec/commandframes.h"
-#include "signstudio/comm/codec/linkencoding.h"
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/comm/linkinterface.h"
 #include "signstudio/lang/langtext.h"
@@ -29,16 +28,12 @@ TFIXModem *CardOperations::SelectedCard(bool *anySelected)
 void CardOperations::WriteShort(TFIXModem *card, const QByteArray &frame, const QString &packetIdText)
 {
     card->LastPacketId = packetIdText;
-    LinkInterface *serial = m_links.Serial();
     if (m_links.CurrentMode() == LinkRs485) {
-        const CodecResult<QByteArray> enveloped = EncodeForLink(frame, 1, card->InnerCode);
-        if (enveloped && serial->IsOpen())
-            serial->Write(enveloped.Value);
+        m_links.WriteSerialFrame(frame, true, card->InnerCode);
         return;
     }
     if (card->LinkKind == LinkSerial || card->LinkKind == LinkRs485) {
-        if (serial->IsOpen())
-            serial->Write(frame);
+        m_links.WriteSerialFrame(frame, false, QString());
     } else if (card->Socket) {
         card->Socket->WriteBytes(frame);
     }

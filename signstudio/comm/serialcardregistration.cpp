@@ -4,7 +4,6 @@
 #include "signstudio/comm/cardsearch.h"
 #include "signstudio/comm/codec/cardidentity.h"
 #include "signstudio/comm/codec/commandframes.h"
-#include "signstudio/comm/codec/linkencoding.h"
 #include "signstudio/comm/codec/packetid.h"
 #include "signstudio/comm/linkhost.h"
 #include "signstudio/comm/linkinterface.h"
