@@ -43,6 +43,20 @@ bool PlainName(const QString &uid)
     return uid.size() <= 40;
 }
 
+// What the card's summaries say of every item or material.
+QJsonObject itemJson(const ReceivedMaterial &m)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("fodderUid"), m.Entry.FodderUID);
+    o.insert(QStringLiteral("playTimes"), m.Entry.PlayTimes);
+    o.insert(QStringLiteral("fixedText"), m.Entry.FixedText);
+    o.insert(QStringLiteral("received"), m.IsComplete());
+    o.insert(QStringLiteral("displayMode"), m.DisplayMode);
+    o.insert(QStringLiteral("displaySpeed"), m.DisplaySpeed);
+    o.insert(QStringLiteral("stayTime"), m.StayTime);
+    return o;
+}
+
 } // namespace
 
 namespace PlaybillSaver {
@@ -61,14 +75,7 @@ QJsonObject RemoteSummary(const ReceivedPlaybill &r)
         QJsonArray items;
         for (int k = 0; k < page.Materials.size() && index < r.Materials.size(); ++k, ++index) {
             const ReceivedMaterial &m = r.Materials.at(index);
-            QJsonObject ji;
-            ji.insert(QStringLiteral("fodderUid"), m.Entry.FodderUID);
-            ji.insert(QStringLiteral("playTimes"), m.Entry.PlayTimes);
-            ji.insert(QStringLiteral("fixedText"), m.Entry.FixedText);
-            ji.insert(QStringLiteral("received"), m.IsComplete());
-            ji.insert(QStringLiteral("displayMode"), m.DisplayMode);
-            ji.insert(QStringLiteral("displaySpeed"), m.DisplaySpeed);
-            ji.insert(QStringLiteral("stayTime"), m.StayTime);
+            QJsonObject ji = itemJson(m);
             ji.insert(QStringLiteral("cardText"), m.Text);
             ji.insert(QStringLiteral("text"), MaterialParams::PlainRemoteText(m.Text, nullptr));
             items.append(ji);
@@ -126,20 +133,13 @@ QJsonObject Summary(const ReceivedPlaybill &p, const CardProfile &profile)
             if (index >= p.Materials.size())
                 break;
             const ReceivedMaterial &m = p.Materials.at(index);
-            QJsonObject jm;
+            QJsonObject jm = itemJson(m);
             jm.insert(QStringLiteral("materialNo"), m.Entry.MaterialNo);
-            jm.insert(QStringLiteral("fodderUid"), m.Entry.FodderUID);
             jm.insert(QStringLiteral("typeCode"), TypeText(m.Entry.TypeCode));
             jm.insert(QStringLiteral("region"), QJsonObject{{QStringLiteral("x"), m.Entry.RegionX},
                                                              {QStringLiteral("y"), m.Entry.RegionY},
                                                              {QStringLiteral("width"), m.Entry.RegionWidth},
                                                              {QStringLiteral("height"), m.Entry.RegionHeight}});
-            jm.insert(QStringLiteral("playTimes"), m.Entry.PlayTimes);
-            jm.insert(QStringLiteral("fixedText"), m.Entry.FixedText);
-            jm.insert(QStringLiteral("received"), m.IsComplete());
-            jm.insert(QStringLiteral("displayMode"), m.DisplayMode);
-            jm.insert(QStringLiteral("displaySpeed"), m.DisplaySpeed);
-            jm.insert(QStringLiteral("stayTime"), m.StayTime);
             jm.insert(QStringLiteral("extraByte1"), m.ExtraByte1);
             jm.insert(QStringLiteral("extraByte2"), m.ExtraByte2);
             jm.insert(QStringLiteral("colourPlanes"), m.ColourPlanes);
